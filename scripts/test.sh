@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Tellaro from scratch and runs every test: once in a plain build and
+# once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+export QT_QPA_PLATFORM=offscreen
+JOBS=$(nproc)
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  # A private session bus for the automation tests.
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS")
+}
+
+run_suite build/test
+run_suite build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF

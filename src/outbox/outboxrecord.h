@@ -1,0 +1,48 @@
+#pragma once
+// One outbox record: nine CR LF lines of Windows-1252 text in Pager/Outbox,
+// named "yyMMdd HHmmss.msg" from the local time it was written. A second
+// record in the same second gets a counter before ".msg" ("... (2).msg") so
+// that nothing is replaced. Dates and times use fixed formats, independent
+// of the user's locale, that read back.
+#include "store/records.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace Outbox {
+
+// Fixed formats: long date "dddd, d MMMM yyyy" (English names), long time
+// "HH:mm:ss", short date "yyyy-MM-dd".
+QString longDate(const QDate &d);
+QString longTime(const QTime &t);
+QString shortDate(const QDate &d);
+QDate parseLongDate(const QString &text); // invalid when it is not one
+
+// The record text (lines 1..9, CR LF each) as it is written.
+QString recordText(const QString &status, const QueueEntry &entry,
+                   const QString &centreName, const QDateTime &now);
+
+struct WriteResult {
+    bool ok = false;
+    QString path;
+    QString error; // the text for the status line on failure
+};
+// centreName is the ProviderName at the entry's ServiceIndex, or "Unknown"
+// when the index is -1 (the caller resolves it).
+WriteResult WriteOutboxRecord(const QString &outboxFolder, const QString &status,
+                              const QueueEntry &entry, const QString &centreName,
+                              const QDateTime &now);
+
+// Field readers: case-sensitive, first occurrence, never rewriting a file.
+QString readDate(const QString &text);
+QString readTime(const QString &text);
+QString readSentTo(const QString &text);
+QString readStatus(const QString &text);
+QString listDateColumn(const QString &text); // short date + " " + time
+QString readPreview(const QString &text);    // from "Message:" to the end
+QString readResendCentre(const QString &text);
+QString readResendRecipient(const QString &text);
+QString readResendMessage(const QString &text);
+QString readFile(const QString &path); // whole file as Windows-1252 text
+
+} // namespace Outbox

@@ -1,0 +1,64 @@
+#pragma once
+// Binary data files: a plain concatenation of records, no header, no count.
+//   String: u16 LE byte count n, then n Windows-1252 bytes.
+//   Long:   4 bytes LE two's complement.
+//   Dynamic byte array: u16 LE dimension count d (0 = never bounded, nothing
+//   follows); per dimension u32 LE element count and u32 LE lower bound; then
+//   the elements, one byte each.
+// Readers never trust their input: a record that is not whole ends the load,
+// the whole records before it are kept, and the result says where and why.
+// Writers replace the file atomically (temporary file + rename).
+#include "store/records.h"
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+enum class FileError {
+    None,
+    Io,        // the file could not be opened, read, written or renamed
+    Truncated, // the data ends inside a record
+    Malformed, // a length or dimension that cannot be right
+    TooLong,   // a string of more than 65535 bytes cannot be stored
+};
+
+struct FileResult {
+    FileError error = FileError::None;
+    qint64 offset = -1;   // byte offset of the first record that is not whole
+    int recordsRead = 0;  // whole records taken from the file
+    QString message;      // human-readable, names the file and offset
+    QString damagedCopy;  // path of NAME.damaged kept beside, when one was made
+    bool ok() const { return error == FileError::None; }
+};
+
+namespace DataFiles {
+
+// Record codecs on a byte buffer, usable by tools and tests.
+QByteArray encode(const ServiceCentre &r);
+QByteArray encode(const DirectoryEntry &r);
+QByteArray encode(const NameRecord &r);
+QByteArray encode(const QueueEntry &r);
+
+template <typename T>
+FileResult decodeAll(const QByteArray &bytes, QVector<T> *out);
+
+// Load rules of the program (create a missing file empty; the empty-file
+// rules; smsc.dat always yields at least one centre). On damage, the whole
+// records before it are used and the file is copied to NAME.damaged.
+FileResult loadServiceCentres(const QString &path, QVector<ServiceCentre> *table);
+FileResult loadDirectory(const QString &path, QVector<DirectoryEntry> *table);
+FileResult loadNames(const QString &path, QVector<NameRecord> *table);
+FileResult loadQueue(const QString &path, QVector<QueueEntry> *table);
+
+// Save: every element in index order, replacing the file atomically. A string
+// longer than 65535 bytes refuses the save (FileError::TooLong), the old file
+// stays.
+FileResult saveServiceCentres(const QString &path, const QVector<ServiceCentre> &table);
+FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table);
+FileResult saveNames(const QString &path, const QVector<NameRecord> &table);
+// progress(index) is called before each record is written, when given.
+FileResult saveQueue(const QString &path, const QVector<QueueEntry> &table,
+                     const std::function<void(int)> &progress = {});
+
+} // namespace DataFiles
