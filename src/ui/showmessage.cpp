@@ -1,0 +1,56 @@
+#include "ui/showmessage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+MessageAnswerer &answerer()
+{
+    static MessageAnswerer a;
+    return a;
+}
+}
+
+MessageAnswerer setMessageAnswerer(MessageAnswerer a)
+{
+    MessageAnswerer old = std::move(answerer());
+    answerer() = std::move(a);
+    return old;
+}
+
+int ShowMessage(const QString &prompt, int style, const QString &title)
+{
+    if (answerer())
+        return answerer()(prompt, style, title);
+
+    // The style is a sum of button set and icon, as the callers write it:
+    // 64 information, 48 exclamation, 32 + 4 question with Yes and No.
+    const int buttons = style & 0x0F;
+    const int icon = style & 0x70;
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    switch (icon) {
+    case 16: box.setIcon(QMessageBox::Critical); break;
+    case 32: box.setIcon(QMessageBox::Question); break;
+    case 48: box.setIcon(QMessageBox::Warning); break;
+    case 64: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    if (buttons == 4) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        // Closing a Yes/No box by its frame means No: nothing was agreed to.
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    switch (result) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    default: return buttons == 4 ? MsgResult::No : MsgResult::Ok;
+    }
+}
