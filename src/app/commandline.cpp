@@ -1,0 +1,50 @@
+#include "app/commandline.h"
+
+namespace CommandLine {
+
+QString join(const QStringList &arguments)
+{
+    return arguments.join(u' ');
+}
+
+QStringList parse(const QString &commandLine, int maxArgs)
+{
+    QStringView text = QStringView(commandLine).left(MaxChars);
+    // Cutting through a surrogate pair would leave half a character behind.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+
+    QStringList args{QString()};
+    bool open = false;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t') {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            if (count(args) >= maxArgs)
+                break;
+            args.append(QString());
+            open = true;
+        }
+        args.last().append(c);
+    }
+    return args;
+}
+
+QString messageText(const QStringList &args)
+{
+    const int n = count(args);
+    if (n == 0)
+        return QString();
+    if (n == 1)
+        return args.at(1);
+    return args.mid(2).join(u' ');
+}
+
+bool startedByAutomation(const QStringList &args)
+{
+    return count(args) > 0 && args.at(1).toLower().contains(QLatin1String("embedding"));
+}
+
+} // namespace CommandLine
