@@ -1,0 +1,231 @@
+// The command line and the automation class's side of the main window.
+//
+// A command line names a directory entry and carries the words of a
+// message: Load queues it (GetCommandLine) and a CommandLineRun watches the
+// send run that follows. The automation methods (RemoteShow..RemoteSend)
+// are what the D-Bus object Remote calls; RemoteSend watches its run the same
+// way. When the watched run is over the program saves its queue and ends,
+// with exit status 0 when the message was recorded as sent and 1 otherwise,
+// so that a script or an alarm system can act on the result.
+//
+// The run is over when the send run reports "There are no more messages in
+// the queue  ", not when a call is seen to end: a call can be shorter than
+// the 5-second look of tmrCommandLine, and a failed call is dialled again.
+// A command line that queued nothing ends at the first look.
+#include "app/commandline.h"
+#include "app/frmmain.h"
+#include "diagnostics/debugpanes.h"
+#include "outbox/outboxrecord.h"
+#include "platform/automation.h"
+#include "platform/clock.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+const QString kRunEnded = QStringLiteral("There are no more messages in the queue  ");
+const QString kSentStatus = QStringLiteral("Message Sent Successfully");
+
+bool s_programStart = false;
+QStringList s_programArguments;
+
+QStringList outboxRecordNames(const QString &outbox)
+{
+    return QDir(outbox).entryList({QStringLiteral("*.msg")}, QDir::Files);
+}
+
+} // namespace
+
+// The state of one run that ends the program: a command line's message, or
+// whatever an automation client asked to send.
+class CommandLineRun : public QObject
+{
+public:
+    explicit CommandLineRun(QObject *parent) : QObject(parent) {}
+
+    void start(const QString &outbox)
+    {
+        if (!active) {
+            active = true;
+            const QStringList names = outboxRecordNames(outbox);
+            outboxBefore = QSet<QString>(names.begin(), names.end());
+        }
+        sendRunEnded = false;
+    }
+
+    // 0 when the watched message (or, for an automation send, every message
+    // recorded during the run) was recorded "Message Sent Successfully".
+    int exitStatus(const QString &outbox) const
+    {
+        if (commandLine && !queued)
+            return 1;
+        QStringList statuses;
+        QStringList sameNumber;
+        for (const QString &name : outboxRecordNames(outbox)) {
+            if (outboxBefore.contains(name))
+                continue;
+            const QString text = Outbox::readFile(outbox + u'/' + name);
+            const QString status = Outbox::readStatus(text);
+            if (!commandLine) {
+                statuses << status;
+                continue;
+            }
+            if (Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
+                continue;
+            sameNumber << status;
+            if (Outbox::readResendMessage(text) == entry.Message)
+                statuses << status;
+        }
+        // A record whose text was changed on the way (it cannot be, but a
+        // reader's rule may differ) is still found by its number.
+        if (statuses.isEmpty())
+            statuses = sameNumber;
+        if (statuses.isEmpty())
+            return 1;
+        for (const QString &status : statuses)
+            if (status != kSentStatus)
+                return 1;
+        return 0;
+    }
+
+    bool active = false;
+    bool commandLine = false; // started by GetCommandLine
+    bool queued = false;      // the command line's message joined the queue
+    bool sendRunEnded = false;
+    QueueEntry entry;         // the command line's message as queued
+    QSet<QString> outboxBefore;
+};
+
+void frmMain::setProgramArguments(const QStringList &arguments)
+{
+    s_programStart = true;
+    s_programArguments = arguments;
+}
+
+void frmMain::setupRemote()
+{
+    m_commandLineRun = new CommandLineRun(this);
+    connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text == kRunEnded)
+            m_commandLineRun->sendRunEnded = true;
+    });
+
+    // tmrCommandLine waits for the call to come up; tmrCommandCompleted for
+    // it to be over. Both end the program only once the send run has ended.
+    auto finishRun = [this] {
+        tmrCommandLine->stop();
+        tmrCommandCompleted->stop();
+        const int status = m_commandLineRun->exitStatus(m_state.folder.outbox());
+        m_commandLineRun->active = false;
+        mnuExit->trigger();
+        QCoreApplication::exit(status);
+    };
+    connect(tmrCommandLine, &QTimer::timeout, this, [this, finishRun] {
+        const CommandLineRun &run = *m_commandLineRun;
+        if (!run.active) {
+            tmrCommandLine->stop();
+        } else if ((run.commandLine && !run.queued) || run.sendRunEnded) {
+            finishRun();
+        } else if (CallUp) {
+            tmrCommandCompleted->start();
+            tmrCommandLine->stop();
+        }
+    });
+    connect(tmrCommandCompleted, &QTimer::timeout, this, [this, finishRun] {
+        if (!m_commandLineRun->active)
+            tmrCommandCompleted->stop();
+        else if (!CallUp && m_commandLineRun->sendRunEnded)
+            finishRun();
+    });
+}
+
+void frmMain::examineCommandLine()
+{
+    if (!s_programStart)
+        return;
+    m_remote = new Remote(*this, this);
+    QString reason;
+    if (!m_remote->publish(&reason)) {
+        delete m_remote;
+        m_remote = nullptr;
+        m_debugPanes->AppendTapiLog(QStringLiteral("Remote automation not available - ") + reason);
+    }
+    GetCommandLine(s_programArguments);
+}
+
+QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
+{
+    const QStringList argv = CommandLine::parse(CommandLine::join(args), MaxArgs);
+    if (CommandLine::count(argv) == 0)
+        return argv;
+
+    setWindowState(windowState() | Qt::WindowMinimized);
+    if (CommandLine::startedByAutomation(argv))
+        return argv;
+
+    txtMessage->setPlainText(CommandLine::messageText(argv));
+    CommandLineRun &run = *m_commandLineRun;
+    run.start(m_state.folder.outbox());
+    run.commandLine = true;
+    const int before = m_state.queue.count();
+    QString name = argv.at(1);
+    QueueMessage(name);
+    run.queued = m_state.queue.count() > before;
+    if (run.queued)
+        run.entry = m_state.queue.queue.last();
+    tmrCommandLine->start();
+    return argv;
+}
+
+void frmMain::RemoteShow()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::RemoteClose()
+{
+    close();
+}
+
+void frmMain::RemoteQueue()
+{
+    mnuQueue->trigger();
+}
+
+void frmMain::RemoteQueueGroup()
+{
+    const QString text = txtMessage->toPlainText();
+    if (lstGroup->count() == 0) {
+        showStatus(QStringLiteral("Error Queueing Group Messages By Remote - Group Not Found"));
+        return;
+    }
+    for (int i = 0; i < lstGroup->count(); ++i) {
+        // A successful queuing empties the message box.
+        txtMessage->setPlainText(text);
+        QString name = lstGroup->item(i)->text();
+        QueueGroupMessage(name);
+    }
+}
+
+void frmMain::RemoteSend()
+{
+    m_commandLineRun->start(m_state.folder.outbox());
+    mnuSend->trigger();
+    tmrCommandLine->start();
+}
+
+void frmMain::WaitSecs(int seconds)
+{
+    Clock::waitSecs(seconds);
+}

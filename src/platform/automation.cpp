@@ -1,0 +1,139 @@
+#include "platform/automation.h"
+
+#include "app/frmmain.h"
+
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+Remote::Remote(frmMain &main, QObject *parent) : QObject(parent), m_main(main) {}
+
+Remote::~Remote()
+{
+    if (!m_published)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QLatin1String(Automation::kObjectPath));
+    bus.unregisterService(QLatin1String(Automation::kService));
+}
+
+bool Remote::publish(QString *reason)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        *reason = QStringLiteral("no D-Bus session bus (%1)").arg(bus.lastError().message());
+        return false;
+    }
+    // The object goes up before the name, so a client that was waiting for
+    // the name (bus activation) finds the object as soon as it appears.
+    if (!bus.registerObject(QLatin1String(Automation::kObjectPath), this,
+                            QDBusConnection::ExportAllSlots)) {
+        *reason = QStringLiteral("the object %1 could not be registered")
+                      .arg(QLatin1String(Automation::kObjectPath));
+        return false;
+    }
+    // Do not queue for the name: a second owner (another data folder's copy)
+    // would silently take over when the first one ends.
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(QLatin1String(Automation::kService),
+                                         QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+        bus.unregisterObject(QLatin1String(Automation::kObjectPath));
+        *reason = reply.isValid()
+                      ? QStringLiteral("the name %1 is held by another program")
+                            .arg(QLatin1String(Automation::kService))
+                      : reply.error().message();
+        return false;
+    }
+    m_published = true;
+    return true;
+}
+
+void Remote::fail(const char *errorName, const QString &text)
+{
+    if (calledFromDBus())
+        sendErrorReply(QLatin1String(errorName), text);
+}
+
+bool Remote::checkText(const char *argument, const QString &value, int maxChars)
+{
+    if (value.size() <= maxChars)
+        return true;
+    fail(Automation::kInvalidArgument,
+         QStringLiteral("%1 is longer than %2 characters").arg(QLatin1String(argument)).arg(maxChars));
+    return false;
+}
+
+// The window's lists take a 16-bit index; anything that does not name an
+// existing item is refused rather than clearing the selection.
+bool Remote::checkIndex(const char *argument, int index, int count)
+{
+    if (index >= 0 && index < count && index <= 32767)
+        return true;
+    fail(Automation::kInvalidIndex,
+         count > 0 ? QStringLiteral("%1 %2 is not between 0 and %3")
+                         .arg(QLatin1String(argument)).arg(index).arg(count - 1)
+                   : QStringLiteral("%1 %2: the list is empty").arg(QLatin1String(argument)).arg(index));
+    return false;
+}
+
+void Remote::TellaroShow()
+{
+    m_main.RemoteShow();
+}
+
+void Remote::TellaroClose()
+{
+    // The reply goes out first: closing ends the program, and a caller
+    // would otherwise see its own call fail.
+    QTimer::singleShot(0, &m_main, [main = &m_main] { main->RemoteClose(); });
+}
+
+void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
+                                 const QString &Number, int ProviderIndex,
+                                 const QString &Message)
+{
+    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+        || !checkText("Country", Country, Automation::kMaxFieldChars)
+        || !checkText("Area", Area, Automation::kMaxFieldChars)
+        || !checkText("Number", Number, Automation::kMaxFieldChars))
+        return;
+    m_main.txtMessage->setPlainText(Message);
+    m_main.txtCountryCode->setText(Country);
+    m_main.txtAreaCode->setText(Area);
+    m_main.txtNumber->setText(Number);
+    if (!checkIndex("ProviderIndex", ProviderIndex, m_main.Services->count()))
+        return;
+    m_main.Services->setCurrentIndex(ProviderIndex);
+    m_main.RemoteQueue();
+}
+
+void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
+{
+    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+        || !checkText("Name", Name, Automation::kMaxFieldChars))
+        return;
+    m_main.txtMessage->setPlainText(Message);
+    QString name = Name;
+    m_main.RemoteQueueName(name);
+}
+
+void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
+{
+    if (!checkText("Message", Message, Automation::kMaxMessageChars))
+        return;
+    m_main.txtMessage->setPlainText(Message);
+    if (!checkIndex("GroupIndex", GroupIndex, m_main.cmbGroupName->count()))
+        return;
+    m_main.cmbGroupName->setCurrentIndex(GroupIndex);
+    m_main.RemoteQueueGroup();
+}
+
+void Remote::TellaroSendMessages()
+{
+    m_main.RemoteSend();
+}
