@@ -86,7 +86,7 @@ inline QVector<ServiceCentre> centres()
         centre(QStringLiteral("Orange UK"), QStringLiteral("x"), QStringLiteral("5"), 1),
         centre(QStringLiteral("Vodafone"), QString(), QStringLiteral("1"), 0),
         centre(QStringLiteral("Libertel NL"), QString(), QStringLiteral("1"), 0),
-        centre(QStringLiteral("Orange Two"), QString(), QStringLiteral("5"), 1),
+        centre(QStringLiteral("Vodafone Multi"), QString(), QStringLiteral("2"), 1),
     };
 }
 
