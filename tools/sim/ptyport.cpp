@@ -1,0 +1,110 @@
+#include "ptyport.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyPort::PtyPort(QObject *parent) : QObject(parent) {}
+
+PtyPort::~PtyPort()
+{
+    for (int fd : {m_watch, m_slave, m_master})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool PtyPort::open(QString *error)
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(m_master, name, sizeof name) != 0) {
+        *error = QStringLiteral("ptsname: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0) {
+        *error = QStringLiteral("%1: %2").arg(m_slavePath, QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    // Raw, as a serial port is: no echo, no line editing, no CR/LF mapping.
+    // Without this a caller that writes before setting its own mode would
+    // see the line discipline echo the modem's replies back at it.
+    termios tio;
+    tcgetattr(m_slave, &tio);
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tcsetattr(m_slave, TCSANOW, &tio);
+
+    m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && inotify_add_watch(m_watch, name, IN_OPEN | IN_CLOSE) >= 0) {
+        m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
+        connect(m_watchNotifier, &QSocketNotifier::activated, this, &PtyPort::readWatch);
+    }
+    m_masterNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_masterNotifier, &QSocketNotifier::activated, this, &PtyPort::readMaster);
+    return true;
+}
+
+void PtyPort::write(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // Nobody reads the port and its queue is full: the bytes are
+            // lost, as they would be on a serial line with no one listening.
+            return;
+        }
+    }
+}
+
+void PtyPort::readMaster()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0) {
+            Q_EMIT received(QByteArray(buf, int(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+}
+
+void PtyPort::readWatch()
+{
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = ::read(m_watch, buf, sizeof buf);
+    for (ssize_t i = 0; i < n;) {
+        const auto *ev = reinterpret_cast<const inotify_event *>(buf + i);
+        if (ev->mask & IN_OPEN) {
+            ++m_openCount;
+        } else if (ev->mask & IN_CLOSE) {
+            if (m_openCount > 0 && --m_openCount == 0) {
+                // Whatever the modem said that nobody read would greet the
+                // next caller: a serial line does not keep it.
+                tcflush(m_slave, TCIFLUSH);
+                Q_EMIT closedByCaller();
+            }
+        }
+        i += ssize_t(sizeof(inotify_event)) + ev->len;
+    }
+}
