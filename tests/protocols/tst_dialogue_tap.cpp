@@ -215,6 +215,26 @@ private Q_SLOTS:
                   QStringLiteral("recv <ESC>[p")});
         QVERIFY(call.log.contains(QStringLiteral("send ") + readable(Ansi::toUnicode(expected))));
     }
+
+    // A long message whose byte sum passes 32767 is still sent, with the
+    // low 12 bits of the sum of its ANSI codes ("€" counts as 0x80, not as
+    // its Unicode value).
+    void longBlockChecksum()
+    {
+        const QString text = QString(150, QChar(0xE9)) + QChar(0x20AC);
+        Call call({QStringLiteral("9|1||01|23|x")});
+        call.sendList[1].Message = text;
+        call.run({QStringLiteral("recv ID="), QStringLiteral("elapse"),
+                  QStringLiteral("recv <ESC>[p")});
+        int sum = 0x02 + '1' + '2' + '3' + 0x0D + 150 * 0xE9 + 0x80 + 0x0D + 0x03;
+        QVERIFY(sum > 32767);
+        sum &= 0xFFF;
+        const QString check = QString(QChar('0' + (sum >> 8))) + QChar('0' + ((sum >> 4) & 15))
+                              + QChar('0' + (sum & 15));
+        QCOMPARE(call.log.at(7), QStringLiteral("send <STX>123<CR>") + text
+                                     + QStringLiteral("<CR><ETX>") + check
+                                     + QStringLiteral("<CR>"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDialogueTap)
