@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -23,6 +25,9 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class QResizeEvent;
+class QWidget;
+class ToolIcon;
 class DebugPanes;
 class frmDebug;
 
@@ -43,7 +48,12 @@ public:
     void UsePhoneEntry();
     void HangUp();
     void WaitSecs(int seconds);
+    // args: the arguments after the program's name, as the process got them.
     QStringList GetCommandLine(const QStringList &args, int MaxArgs = 51);
+    // main() hands over its arguments before it creates the window. Only a
+    // window started this way examines a command line at the end of Load
+    // and publishes the automation class; windows made by tests do neither.
+    static void setProgramArguments(const QStringList &arguments);
     qint16 SubstituteCharacter(qint16 AsciiCode);
     void FindAsciiCharacter(QString &text);
     void RemoteShow();
@@ -110,6 +120,36 @@ public:
 
     frmDebug *debugWindow() const { return m_frmDebug; }
 
+    // --- shared run state ---
+    // Set while a call is up (the line and send-run code set it, HangUp
+    // clears it); the idle animation and the command-line timers watch it.
+    bool CallUp = false;
+
+    // --- toolbar (frmmain.cpp); icons 0-6 top row, 7-9 fraDirectory,
+    // 10-13 fraGroup. The group icons trigger these actions.
+    QGroupBox *fraDirectory = nullptr;
+    QAction *actAddToGroup = nullptr, *actUseGroup = nullptr,
+            *actAddGroup = nullptr, *actDeleteGroup = nullptr;
+    QMenu *mnuPopUp2 = nullptr; // on lstGroup: mnuRemoveName
+    QMenu *mnuTelephoneDir = nullptr, *mnuData = nullptr, *mnuHelpMenu = nullptr;
+    QAction *mnuSeparator11 = nullptr; // after mnuInsert
+
+    // The panels' effect on the window: the queue panel adds 1770 twips of
+    // height, the group panel 3190 twips of width. The view commands call
+    // these; they do not store the settings.
+    void setQueuePanelVisible(bool visible);
+    void setGroupPanelVisible(bool visible);
+    // Twips (1440 per logical inch) to logical pixels on this screen.
+    int twipsToPixelsX(double twips) const;
+    int twipsToPixelsY(double twips) const;
+
+    // mnuInsert asks this for the file to insert; empty means cancelled.
+    // Tests replace it to avoid the real file dialog.
+    std::function<QString(QWidget *parent, const QString &startFolder)> insertFileChooser;
+
+    // Renders help for mnuContents / mnuSearch (frmmain.cpp).
+    void showHelp(bool search);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -118,11 +158,105 @@ private:
     DebugPanes *m_debugPanes = nullptr;
     frmDebug *m_frmDebug = nullptr;
 
+    // --- hooks the subsystem files define, called from frmmain.cpp ---
+    // Constructor, after every widget, menu and timer exists: each file
+    // connects its own commands and timers.
+    void setupQueueCommands();  // frmmain_queue.cpp (also creates frmDebug)
+    void setupLineCommands();   // frmmain_line.cpp
+    void setupRemote();         // frmmain_remote.cpp
+    // Load step 3: InitializeTapi (frmmain_line.cpp).
+    void InitializeTapi();
+    // Load step 6: the dialling location's country code; false when the
+    // telephony layer cannot say (frmmain_line.cpp).
+    bool GetLocationCodes(QString *countryCode);
+    // Load step 20: examine the command line (frmmain_remote.cpp).
+    void examineCommandLine();
+    // Unload: CloseCommunicationsPort then ShutdownTapi (frmmain_line.cpp).
+    void shutdownLine();
+    // Unload: close and release the debug window (frmmain_queue.cpp).
+    void unloadDebugWindow();
+
     // --- frmmain.cpp private state ---
+    void buildWidgets();
+    void buildMenus();
+    void buildTimers();
+    void buildToolbar();
+    void Form_Load();
+    void Form_QueryUnload();
+    void Form_Unload();
+    // Shows or hides the queue and group panels and sizes the window.
+    void applyPanels(bool queueView, bool groupView);
+    void servicesClicked();
+    void namesAutoComplete(const QString &typed);
+    void messageChanged();
+    void toolIconClicked(int index);
+    void animate();
+    void insertTextFile();
+    void showReadme();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+    QWidget *m_central = nullptr;
+    QFrame *fraLogo = nullptr;
+    QLabel *Picture1 = nullptr;
+    QFrame *linQueueSeparator = nullptr;
+    QFrame *linStatusTop = nullptr;
+    QLabel *imgSbar = nullptr;
+    QList<ToolIcon *> picToolIcons;
+    bool m_suppressAutoComplete = false;
+    bool m_unloaded = false;
+    bool m_queueView = false;
+    bool m_groupView = false;
+    int m_animFrame = 0;
+    int m_baseWidth = 0;
+    int m_baseHeight = 0;
 
     // --- frmmain_queue.cpp private state ---
+public:
+    // Writes the queue to queue.dat (an empty queue removes the file) and
+    // empties the list box; false when the file could not be written, in
+    // which case the previous queue.dat and the queue in memory are kept.
+    bool SaveQueue(bool atShutDown = false);
+    bool ClearQueue();
+    // The hand-over: moves the queue into the SendList, sorted by centre,
+    // with its reporting; true when there is something to send.
+    bool MoveQueueToSendList();
+private:
+    enum class NameQueueKind { Plain, Send, Group };
+    void mnuQueue_Click();
+    void mnuSend_Click();
+    void mnuSendSingle_Click();
+    void mnuViewQueue_Click();
+    void mnuRemove_Click();
+    void mnuClear_Click();
+    void editSelectedQueueEntry(); // double-click and mnuEdit
+    void MessageQueue_Click();
+    void MessageQueue_PopUp(const QPoint &pos);
+    void timSendMessages_Timer();
+    void timCheckSingleMessageSent_Timer();
+    bool composeChecksPass();
+    void queueForName(QString &Name, NameQueueKind kind);
+    void recordOutbox(const QString &status, const QueueEntry &entry);
+    void resetComposeForSend();
+    void armSendTimer();
+    void setQueueCountText(int count);
+    int selectedQueueIndex() const;
+    void removeQueueLine(int index);
+    bool restoreQueueFile();
 
     // --- frmmain_line.cpp private state ---
+public:
+    // The send run. The timSendMessages tick does nothing while a run is
+    // active; otherwise it prepares the SendList and hands it over here.
+    bool sendRunActive() const;
+    void startSendRun();
+private:
+    class LineGlue; // telephony, serial link, dialogue and send run
+    LineGlue *m_line = nullptr;
+    void lblEvent_Change();
+    void destroyLine(); // from the destructor, while every widget exists
 
     // --- frmmain_remote.cpp private state ---
+    class Remote *m_remote = nullptr;                 // published automation class
+    class CommandLineRun *m_commandLineRun = nullptr; // a run that ends the program
 };

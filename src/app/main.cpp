@@ -1,11 +1,116 @@
+// Start-up: one running copy per data folder, the splash window while the
+// main window loads, then the main window. SIGTERM and SIGINT close the main
+// window like its close box, so the queue is saved on the way out.
+#include "app/commandline.h"
+#include "app/frmmain.h"
+#include "app/frmsplash.h"
+#include "platform/datalocation.h"
+#include "platform/singleinstance.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installSignalPipe(QObject *context, const std::function<void()> &handler)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        handler();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+// A later copy asked for the front: raise the window and press Enter on its
+// focused control, as the user would.
+void bringToFront(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // --help and --version answer and end before anything needs a display
+    // or could reach a running copy.
+    if (argc > 1) {
+        const QString answer = CommandLine::optionAnswer(QString::fromLocal8Bit(argv[1]));
+        if (!answer.isEmpty()) {
+            std::fputs(answer.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Tellaro"));
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("Tellaro"));
+    QApplication::setOrganizationName(QStringLiteral("Tellaro"));
+
+    SingleInstance instance(DataLocation::dataFolder());
+    if (!instance.claim())
+        return 0; // the running copy has been brought to the front
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *splash = new frmSplash;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    frmMain::setProgramArguments(app.arguments().mid(1));
+    QPointer<frmMain> window = new frmMain;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+
+    delete splash;
+    QApplication::restoreOverrideCursor();
+    window->show();
+
+    QObject::connect(&instance, &SingleInstance::activationRequested, window,
+                     [window] { bringToFront(window); });
+    installSignalPipe(&app, [window] {
+        if (window)
+            window->close();
+        else
+            QApplication::quit();
+    });
+
     return app.exec();
 }

@@ -1,0 +1,1011 @@
+// Start-up, shut-down, menus, the compose panel and the toolbar of frmMain.
+// The window is laid out by hand on a fixed grid: the queue panel below the
+// compose panel and the group panel to its right change the window's size by
+// the fixed amounts the settings promise, so positions are computed, not
+// left to a layout manager.
+#include "app/frmmain.h"
+
+#include "app/frmsplash.h"
+#include "app/helpwindow.h"
+#include "app/toolbar.h"
+#include "diagnostics/debugpanes.h"
+#include "platform/clock.h"
+#include "platform/datalocation.h"
+#include "store/ansi.h"
+#include "store/countries.h"
+#include "store/datafiles.h"
+#include "ui/progressbar.h"
+#include "ui/showmessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTimer>
+#include <QUrl>
+#include <QWhatsThis>
+
+namespace {
+
+// The designed client area without panels, in logical pixels.
+constexpr int kBaseWidth = 480;
+constexpr int kMargin = 10;
+constexpr int kRowH = 24;
+
+const char *const kSupportMail = "mailto:support@tellaro.org?subject=Tellaro";
+const char *const kSupportWeb = "https://www.tellaro.org/";
+
+QLabel *caption(const QString &text, QWidget *parent, int x, int y)
+{
+    auto *l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QFrame *etchedLine(QWidget *parent, const char *name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    f->setFrameShape(QFrame::HLine);
+    f->setFrameShadow(QFrame::Sunken);
+    return f;
+}
+
+// Windows-1252 bytes in, one character per byte out, as a text file is read.
+bool isPrintable(char byte)
+{
+    return static_cast<unsigned char>(byte) > 31;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tellaro"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+    m_state.folder.root = DataLocation::dataFolder();
+    m_debugPanes = new DebugPanes(this);
+
+    insertFileChooser = [](QWidget *owner, const QString &startFolder) {
+        // Only existing, readable files; links are not followed.
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Open Text File"), startFolder,
+                                            QStringLiteral("Text Files (*.txt)"), nullptr,
+                                            QFileDialog::DontResolveSymlinks);
+    };
+
+    buildWidgets();
+    buildMenus();
+    buildTimers();
+    buildToolbar();
+
+    // Each subsystem wires its own commands once every widget exists.
+    setupQueueCommands();
+    setupLineCommands();
+    setupRemote();
+
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+// ---------------------------------------------------------------- building
+
+void frmMain::buildWidgets()
+{
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(m_central);
+    QWidget *c = m_central;
+    const int band = Toolbar::bandHeight();
+
+    Services = new QComboBox(c);
+    Services->setObjectName(QStringLiteral("Services"));
+    Services->setGeometry(0, 4, 170, kRowH);
+    Services->setToolTip(QStringLiteral("Service Centers"));
+    Services->installEventFilter(this);
+
+    int y = band + 6;
+    caption(QStringLiteral("Name"), c, kMargin, y);
+    caption(QStringLiteral("Country"), c, 218, y);
+    y += 16;
+    Names = new QComboBox(c);
+    Names->setObjectName(QStringLiteral("Names"));
+    Names->setEditable(true);
+    Names->setInsertPolicy(QComboBox::NoInsert);
+    Names->setCompleter(nullptr); // completion is ours, as designed below
+    Names->setGeometry(kMargin, y, 200, kRowH);
+    Names->lineEdit()->setPlaceholderText(QStringLiteral("Names"));
+    Names->lineEdit()->installEventFilter(this);
+    Names->installEventFilter(this);
+    connect(Names->lineEdit(), &QLineEdit::textEdited, this, &frmMain::namesAutoComplete);
+    connect(Names, &QComboBox::activated, this, [this] {
+        UsePhoneEntry();
+        txtMessage->setFocus();
+    });
+
+    Country = new QComboBox(c);
+    Country->setObjectName(QStringLiteral("Country"));
+    Country->setGeometry(218, y, 140, kRowH);
+    Country->addItems(countryNames());
+    Country->setCurrentIndex(-1);
+    Country->installEventFilter(this);
+    connect(Country, &QComboBox::activated, this, [this](int index) {
+        txtCountryCode->setText(LookupCountryCode(Country->itemText(index)));
+        txtAreaCode->setFocus();
+    });
+
+    fraDirectory = new QGroupBox(QStringLiteral("Directory"), c);
+    fraDirectory->setObjectName(QStringLiteral("fraDirectory"));
+    fraDirectory->setGeometry(kBaseWidth - kMargin - 108, band + 2, 108, 52);
+    fraDirectory->installEventFilter(this);
+
+    y += kRowH + 6;
+    caption(QStringLiteral("Country code"), c, kMargin, y);
+    caption(QStringLiteral("Area code"), c, 86, y);
+    caption(QStringLiteral("Number"), c, 176, y);
+    y += 16;
+    auto numberField = [&](const char *name, int x, int w) {
+        auto *e = new QLineEdit(c);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(x, y, w, kRowH);
+        e->installEventFilter(this);
+        return e;
+    };
+    txtCountryCode = numberField("txtCountryCode", kMargin, 70);
+    txtAreaCode = numberField("txtAreaCode", 86, 84);
+    txtNumber = numberField("txtNumber", 176, 182);
+
+    y += kRowH + 8;
+    caption(QStringLiteral("Message"), c, kMargin, y);
+    y += 16;
+    txtMessage = new QPlainTextEdit(c);
+    txtMessage->setObjectName(QStringLiteral("txtMessage"));
+    txtMessage->setGeometry(kMargin, y, kBaseWidth - 2 * kMargin, 64);
+    txtMessage->setTabChangesFocus(true);
+    txtMessage->installEventFilter(this);
+    connect(txtMessage, &QPlainTextEdit::textChanged, this, &frmMain::messageChanged);
+    y += 64 + 2;
+
+    fraLogo = new QFrame(c);
+    fraLogo->setObjectName(QStringLiteral("fraLogo"));
+    fraLogo->setGeometry(kMargin, y, 260, 34);
+    fraLogo->installEventFilter(this);
+    Picture1 = new QLabel(fraLogo);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedSize(40, 28);
+    Picture1->move(twipsToPixelsX(30), 0);
+    auto *brand = new QLabel(QStringLiteral("Tellaro"), fraLogo);
+    QFont bf = brand->font();
+    bf.setBold(true);
+    bf.setPointSizeF(bf.pointSizeF() * 1.3);
+    brand->setFont(bf);
+    brand->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    brand->move(60, 4);
+    brand->adjustSize();
+
+    lblTextCounter = new QLabel(QStringLiteral("0"), c);
+    lblTextCounter->setObjectName(QStringLiteral("lblTextCounter"));
+    lblTextCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTextCounter->setGeometry(kBaseWidth - kMargin - 100, y + 2, 56, 18);
+    lblTotal = new QLabel(QStringLiteral("/0"), c);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblTotal->setGeometry(kBaseWidth - kMargin - 44, y + 2, 44, 18);
+
+    linQueueSeparator = etchedLine(c, "linQueueSeparator");
+
+    fraQueue = new QGroupBox(QStringLiteral("Message Queue"), c);
+    fraQueue->setObjectName(QStringLiteral("fraQueue"));
+    MessageQueue = new QListWidget(fraQueue);
+    MessageQueue->setObjectName(QStringLiteral("MessageQueue"));
+    MessageQueue->setFlow(QListView::TopToBottom);
+    MessageQueue->setWrapping(true);
+    MessageQueue->setResizeMode(QListView::Adjust);
+    MessageQueue->setUniformItemSizes(true);
+    txtMessageQueue = new QPlainTextEdit(fraQueue);
+    txtMessageQueue->setObjectName(QStringLiteral("txtMessageQueue"));
+    txtMessageQueue->setReadOnly(true);
+
+    fraGroup = new QGroupBox(QStringLiteral("Groups"), c);
+    fraGroup->setObjectName(QStringLiteral("fraGroup"));
+    fraGroup->installEventFilter(this);
+    cmbGroupName = new QComboBox(fraGroup);
+    cmbGroupName->setObjectName(QStringLiteral("cmbGroupName"));
+    cmbGroupName->installEventFilter(this);
+    lstGroup = new QListWidget(fraGroup);
+    lstGroup->setObjectName(QStringLiteral("lstGroup"));
+
+    linStatusTop = etchedLine(c, "linStatusTop");
+    imgSbar = new QLabel(c);
+    imgSbar->setObjectName(QStringLiteral("imgSbar"));
+    imgSbar->setFixedSize(16, 16);
+    txtInfo = new QLineEdit(c);
+    txtInfo->setObjectName(QStringLiteral("txtInfo"));
+    txtInfo->setReadOnly(true);
+    txtInfo->setFocusPolicy(Qt::ClickFocus);
+
+    lblEvent = new QLabel(c);
+    lblEvent->setObjectName(QStringLiteral("lblEvent"));
+    lblEvent->hide();
+
+    m_baseWidth = kBaseWidth;
+    m_baseHeight = fraLogo->geometry().bottom() + 1 + 4 + 2 + 4 + kRowH + 6;
+
+    // What's This texts for the main controls.
+    Names->setWhatsThis(QStringLiteral(
+        "Choose a name from the telephone directory, or start typing one: the rest of "
+        "the name is completed for you. Choosing a name fills in the number and the "
+        "service center."));
+    Country->setWhatsThis(QStringLiteral(
+        "Choose the recipient's country to fill in its dialling code."));
+    txtCountryCode->setWhatsThis(QStringLiteral("The recipient's country code (digits only)."));
+    txtAreaCode->setWhatsThis(QStringLiteral("The recipient's area code (digits only)."));
+    txtNumber->setWhatsThis(QStringLiteral("The recipient's pager or telephone number (digits only)."));
+    Services->setWhatsThis(QStringLiteral(
+        "The service center that delivers the message. Its character limit is shown "
+        "under the message."));
+    txtMessage->setWhatsThis(QStringLiteral(
+        "Type the message here. The counter below shows how many characters are used "
+        "and how many the service center allows."));
+    txtInfo->setWhatsThis(QStringLiteral("The status line: what Tellaro is doing now."));
+    MessageQueue->setWhatsThis(QStringLiteral(
+        "Messages waiting to be sent. Right-click for Remove, Edit and Clear."));
+    fraGroup->setWhatsThis(QStringLiteral(
+        "Groups of directory names: one message can be queued for every member."));
+}
+
+void frmMain::buildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const QString &text) {
+        auto *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    auto later = [](QAction *a) {
+        a->setEnabled(false);
+        return a;
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    mnuQueue = action(file, "mnuQueue", QStringLiteral("&Queue Current Message"));
+    mnuSend = action(file, "mnuSend", QStringLiteral("Send &All Messages"));
+    mnuSendSingle = action(file, "mnuSendSingle", QStringLiteral("Send &Single Message"));
+    file->addSeparator();
+    mnuInsert = action(file, "mnuInsert", QStringLiteral("&Insert Text File"));
+    connect(mnuInsert, &QAction::triggered, this, &frmMain::insertTextFile);
+    mnuSeparator11 = file->addSeparator();
+    mnuSeparator11->setObjectName(QStringLiteral("mnuSeparator11"));
+    mnuTelephoneDir = file->addMenu(QStringLiteral("Telephone &Directory"));
+    mnuTelephoneDir->setObjectName(QStringLiteral("mnuTelephoneDir"));
+    mnuNew = later(action(mnuTelephoneDir, "mnuNew", QStringLiteral("&New")));
+    mnuEditPhone = later(action(mnuTelephoneDir, "mnuEditPhone", QStringLiteral("&Edit")));
+    mnuDelete = later(action(mnuTelephoneDir, "mnuDelete", QStringLiteral("&Delete")));
+    mnuExport = later(action(file, "mnuExport", QStringLiteral("Import and E&xport")));
+    mnuData = file->addMenu(QStringLiteral("Da&ta"));
+    mnuData->setObjectName(QStringLiteral("mnuData"));
+    mnuBackup = later(action(mnuData, "mnuBackup", QStringLiteral("&Backup")));
+    mnuRestore = later(action(mnuData, "mnuRestore", QStringLiteral("&Restore")));
+    file->addSeparator();
+    mnuExit = action(file, "mnuExit", QStringLiteral("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    mnuLog = later(action(view, "mnuLog", QStringLiteral("&Sent Messages")));
+    mnuViewQueue = action(view, "mnuViewQueue", QStringLiteral("Message &Queue"));
+    mnuViewQueue->setCheckable(true);
+    mnuGroup = later(action(view, "mnuGroup", QStringLiteral("&Group Directory")));
+    mnuGroup->setCheckable(true);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("Settin&gs"));
+    settings->setObjectName(QStringLiteral("mnuSettings"));
+    QMenu *centres = settings->addMenu(QStringLiteral("Service &Centers"));
+    centres->setObjectName(QStringLiteral("mnuSMSC"));
+    mnuNewSMSC = later(action(centres, "mnuNewSMSC", QStringLiteral("&New")));
+    mnuEditSMSC = later(action(centres, "mnuEditSMSC", QStringLiteral("&Edit")));
+    mnuDeleteSMSC = later(action(centres, "mnuDeleteSMSC", QStringLiteral("&Delete")));
+    QMenu *props = settings->addMenu(QStringLiteral("&Properties"));
+    props->setObjectName(QStringLiteral("mnuProperties"));
+    mnuModemProperties = action(props, "mnuModemProperties", QStringLiteral("&Modems"));
+    mnuDialLocation = action(props, "mnuDialLocation", QStringLiteral("&Dialing"));
+    mnuAddModem = action(props, "mnuAddModem", QStringLiteral("&Add New Modem"));
+    settings->addSeparator();
+    mnuRetries = action(settings, "mnuRetries", QStringLiteral("Dial &Attempts"));
+    mnuTimeOut = action(settings, "mnuTimeOut", QStringLiteral("Server &Timeout"));
+
+    // "&Stop" is a command on the menu bar itself.
+    mnuHangUp = menuBar()->addAction(QStringLiteral("&Stop"));
+    mnuHangUp->setObjectName(QStringLiteral("mnuHangUp"));
+
+    mnuHelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    QMenu *help = mnuHelpMenu;
+    mnuContents = action(help, "mnuContents", QStringLiteral("&Contents"));
+    mnuContents->setShortcut(QKeySequence::HelpContents);
+    connect(mnuContents, &QAction::triggered, this, [this] { showHelp(false); });
+    mnuSearch = action(help, "mnuSearch", QStringLiteral("&Search For Help On..."));
+    connect(mnuSearch, &QAction::triggered, this, [this] { showHelp(true); });
+    mnuWhatsThis = action(help, "mnuWhatsThis", QStringLiteral("&What's This?"));
+    mnuWhatsThis->setShortcut(QKeySequence::WhatsThis);
+    connect(mnuWhatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    help->addSeparator();
+    mnuSupportEmail = action(help, "mnuSupportEmail", QStringLiteral("Support by &E-mail"));
+    connect(mnuSupportEmail, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportMail))); });
+    mnuSupportInternet = action(help, "mnuSupportInternet", QStringLiteral("Support on the &Internet"));
+    connect(mnuSupportInternet, &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportWeb))); });
+    help->addSeparator();
+    mnuReadme = action(help, "mnuReadme", QStringLiteral("Read&me"));
+    connect(mnuReadme, &QAction::triggered, this, &frmMain::showReadme);
+    mnuAbout = action(help, "mnuAbout", QStringLiteral("Abo&ut"));
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        frmSplash about(this);
+        about.exec();
+    });
+
+    mnuDebug = menuBar()->addMenu(QStringLiteral("Debug"));
+    mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
+    mnuShow = action(mnuDebug, "mnuShow", QStringLiteral("Show"));
+    mnuDisable = later(action(mnuDebug, "mnuDisable", QStringLiteral("Disable")));
+    mnuDebug->menuAction()->setVisible(false);
+
+    // Pop-up menus: the queue list and the group members.
+    mnuPopUp = new QMenu(this);
+    mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
+    mnuRemove = action(mnuPopUp, "mnuRemove", QStringLiteral("Remove"));
+    mnuEdit = action(mnuPopUp, "mnuEdit", QStringLiteral("Edit"));
+    mnuPopUp->addSeparator()->setObjectName(QStringLiteral("mnuPopUpSeparator"));
+    mnuClear = action(mnuPopUp, "mnuClear", QStringLiteral("Clear"));
+
+    mnuPopUp2 = new QMenu(this);
+    mnuPopUp2->setObjectName(QStringLiteral("mnuPopUp2"));
+    mnuRemoveName = later(action(mnuPopUp2, "mnuRemoveName", QStringLiteral("Remove")));
+
+    // Group commands behind toolbar icons 10 to 13.
+    auto groupAction = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(false);
+        return a;
+    };
+    actAddToGroup = groupAction("actAddToGroup", QStringLiteral("Add To Group List"));
+    actUseGroup = groupAction("actUseGroup", QStringLiteral("Use This Group List"));
+    actAddGroup = groupAction("actAddGroup", QStringLiteral("Add New Group"));
+    actDeleteGroup = groupAction("actDeleteGroup", QStringLiteral("Delete Current Group"));
+}
+
+void frmMain::buildTimers()
+{
+    auto timer = [this](const char *name, int designMs, bool enabled) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        Clock::setInterval(t, designMs);
+        if (enabled)
+            t->start();
+        return t;
+    };
+    timAnimate = timer("timAnimate", 1000, true);
+    timCheckSingleMessageSent = timer("timCheckSingleMessageSent", 4000, true);
+    timSendMessages = timer("timSendMessages", 4000, false);
+    timCommEvent = timer("timCommEvent", 1, false);
+    timSendCR = timer("timSendCR", 2000, false);
+    timResponse = timer("timResponse", 1000, false);
+    timUnloadfrmResponse = timer("timUnloadfrmResponse", 500, false);
+    timSafetyTimer = timer("timSafetyTimer", 60000, false);
+    tmrCommandLine = timer("tmrCommandLine", 5000, false);
+    tmrCommandCompleted = timer("tmrCommandCompleted", 500, false);
+    connect(timAnimate, &QTimer::timeout, this, &frmMain::animate);
+}
+
+void frmMain::buildToolbar()
+{
+    struct IconDef {
+        const char *svg;
+        const char *tip;
+        const char *tag;
+    };
+    static const IconDef defs[14] = {
+        {"send", "Send Messages", ""},
+        {"queue", "Queue Message", ""},
+        {"stop", "Stop", ">"},
+        {"sent", "Sent Messages", ">"},
+        {"help", "Help", ""},
+        {"whatsthis", "What's This", ">"},
+        {"exit", "Exit", ""},
+        {"addentry", "Add New Entry", ""},
+        {"editentry", "Edit Current Entry", ""},
+        {"deleteentry", "Delete Current Entry", ""},
+        {"addtogroup", "Add To Group List", ""},
+        {"usegroup", "Use This Group List", ""},
+        {"addgroup", "Add New Group", ""},
+        {"deletegroup", "Delete Current Group", ""},
+    };
+    for (int i = 0; i < 14; ++i) {
+        QWidget *owner = i < 7 ? m_central : i < 10 ? static_cast<QWidget *>(fraDirectory)
+                                                    : static_cast<QWidget *>(fraGroup);
+        auto *icon = new ToolIcon(i, QStringLiteral(":/icons/%1.svg").arg(QLatin1String(defs[i].svg)),
+                                  QLatin1String(defs[i].tip), owner);
+        icon->Tag = QLatin1String(defs[i].tag);
+        if (i >= 7 && i < 10)
+            icon->move(6 + (i - 7) * (ToolIcon::kSize + 3), 17);
+        connect(icon, &ToolIcon::clicked, this, &frmMain::toolIconClicked);
+        picToolIcons << icon;
+    }
+    // The stop icon shows its drawn disabled picture while there is nothing
+    // to stop.
+    picToolIcons[2]->setObjectName(QStringLiteral("picToolIcons_2"));
+    picToolIcons[2]->setDisabledPicture(QStringLiteral(":/icons/stop_disabled.svg"));
+    picToolIcons[2]->followAction(mnuHangUp);
+    picToolIcons[7]->followAction(mnuNew);
+    picToolIcons[8]->followAction(mnuEditPhone);
+    picToolIcons[9]->followAction(mnuDelete);
+    picToolIcons[10]->followAction(actAddToGroup);
+    picToolIcons[11]->followAction(actUseGroup);
+    picToolIcons[12]->followAction(actAddGroup);
+    picToolIcons[13]->followAction(actDeleteGroup);
+    for (QWidget *w : {static_cast<QWidget *>(m_central)})
+        w->setMouseTracking(true);
+    m_central->installEventFilter(this);
+}
+
+// --------------------------------------------------------------- geometry
+
+int frmMain::twipsToPixelsX(double twips) const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
+    return qRound(twips * dpi / 1440.0);
+}
+
+int frmMain::twipsToPixelsY(double twips) const
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
+    return qRound(twips * dpi / 1440.0);
+}
+
+void frmMain::setQueuePanelVisible(bool visible)
+{
+    applyPanels(visible, m_groupView);
+}
+
+void frmMain::setGroupPanelVisible(bool visible)
+{
+    applyPanels(m_queueView, visible);
+}
+
+// Places the panels and the status bar and sizes the window: the queue panel
+// adds 1770 twips below the logo frame, the group panel 3190 twips to the
+// right of the compose panel.
+void frmMain::applyPanels(bool queueView, bool groupView)
+{
+    m_queueView = queueView;
+    m_groupView = groupView;
+    mnuViewQueue->setChecked(queueView);
+    mnuGroup->setChecked(groupView);
+    const int extraH = m_queueView ? twipsToPixelsY(1770) : 0;
+    const int extraW = m_groupView ? twipsToPixelsX(3190) : 0;
+    const int width = m_baseWidth + extraW;
+    const int height = m_baseHeight + extraH;
+    const int logoBottom = fraLogo->geometry().bottom() + 1;
+    const int band = Toolbar::bandHeight();
+
+    linQueueSeparator->setGeometry(0, logoBottom + 1, width, 2);
+    linQueueSeparator->show();
+
+    if (m_groupView) {
+        fraGroup->setGeometry(m_baseWidth - 4, band + 2, extraW - 2, logoBottom - band - 2);
+        const int gw = fraGroup->width();
+        const int gh = fraGroup->height();
+        cmbGroupName->setGeometry(8, 20, gw - 16, kRowH);
+        lstGroup->setGeometry(8, 20 + kRowH + 4, gw - 16, gh - 20 - kRowH - 4 - ToolIcon::kSize - 10);
+        for (int i = 10; i < 14; ++i)
+            picToolIcons[i]->move(8 + (i - 10) * (ToolIcon::kSize + 4), gh - ToolIcon::kSize - 5);
+        fraGroup->show();
+    } else {
+        fraGroup->hide();
+    }
+
+    int statusTop = logoBottom + 4;
+    if (m_queueView) {
+        const int qTop = logoBottom + 4;
+        const int qRight = m_groupView ? fraGroup->geometry().right() + 1 : width - 4;
+        fraQueue->setGeometry(4, qTop, qRight - 4, extraH - 4);
+        // The lists are 300 twips narrower than the window's inner width.
+        const int listW = width - twipsToPixelsX(300);
+        const int inner = fraQueue->height() - 18 - 6;
+        MessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18, listW, inner * 3 / 5);
+        txtMessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18 + inner * 3 / 5 + 3, listW,
+                                     inner - inner * 3 / 5 - 3);
+        fraQueue->show();
+        MessageQueue->show();
+        statusTop += extraH;
+    } else {
+        fraQueue->hide();
+        MessageQueue->hide();
+    }
+
+    // MessageQueue shows 3 columns with the group panel, 2 without.
+    const int columns = m_groupView ? 3 : 2;
+    MessageQueue->setProperty("Columns", columns);
+    const int colW = qMax(40, (MessageQueue->width() - 4) / columns);
+    MessageQueue->setGridSize(QSize(colW, MessageQueue->fontMetrics().height() + 2));
+
+    linStatusTop->setGeometry(0, statusTop, width, 2);
+    imgSbar->move(6, statusTop + 4 + (kRowH - 16) / 2);
+    txtInfo->setGeometry(26, statusTop + 4, width - 26 - 6, kRowH);
+
+    m_central->setFixedSize(width, height);
+    setFixedSize(width, height + (menuBar()->isVisible() || !isVisible()
+                                      ? menuBar()->sizeHint().height() : 0));
+    Toolbar::LayoutToolbar(m_central, 7, Services);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Toolbar::LayoutToolbar(m_central, 7, Services);
+}
+
+// ---------------------------------------------------------------- Load
+
+void frmMain::Form_Load()
+{
+    Toolbar::LayoutToolbar(m_central, 7, Services);
+
+    InitializeTapi();
+
+    const FileResult centres = DataFiles::loadServiceCentres(m_state.folder.smsc(), &m_state.centres);
+    if (!centres.ok())
+        showStatus(centres.message);
+
+    m_state.queue.resetSendList();
+    m_state.queue.ClearQueue();
+
+    QString countryCode;
+    if (GetLocationCodes(&countryCode))
+        txtCountryCode->setText(countryCode.replace(QChar(0), QChar(u' ')).trimmed());
+
+    {
+        const QSignalBlocker block(Services);
+        for (const ServiceCentre &sc : m_state.centres)
+            Services->addItem(sc.ProviderName);
+        Services->setCurrentIndex(-1);
+    }
+    connect(Services, &QComboBox::currentIndexChanged, this, &frmMain::servicesClicked);
+    connect(Services, &QComboBox::activated, this, &frmMain::servicesClicked);
+
+    bool ok = false;
+    const qint16 maxDial = GetSetting(QStringLiteral("Settings"), QStringLiteral("MaxDial"),
+                                      QStringLiteral("3")).toShort(&ok);
+    if (ok)
+        m_state.MaxDial = maxDial;
+
+    m_state.MaxMessageLength = 0;
+    lblTotal->setText(QStringLiteral("/") + QString::number(m_state.MaxMessageLength));
+
+    mnuDebug->menuAction()->setVisible(
+        GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugMode"), QStringLiteral("0"))
+        == QLatin1String("1"));
+
+    const QString defaultCentre =
+        GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"), QStringLiteral("VoiceStream USA"));
+    if (Services->count() > 0) {
+        for (int i = 0; i < Services->count(); ++i)
+            if (Services->itemText(i) == defaultCentre)
+                Services->setCurrentIndex(i);
+        if (Services->currentIndex() < 0)
+            Services->setCurrentIndex(0);
+    }
+
+    // The stored position is in twips; a value that is not a number keeps
+    // the designed position.
+    double left = 1000, top = 1000;
+    const double l = GetSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"),
+                                QStringLiteral("1000")).toDouble(&ok);
+    if (ok)
+        left = l;
+    const double t = GetSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"),
+                                QStringLiteral("1000")).toDouble(&ok);
+    if (ok)
+        top = t;
+    move(twipsToPixelsX(left), twipsToPixelsY(top));
+
+    for (const QString &dir : {m_state.folder.pager(), m_state.folder.outbox(), m_state.folder.dataDir()})
+        if (!QFileInfo(dir).isDir())
+            QDir().mkpath(dir);
+
+    applyPanels(GetSetting(QStringLiteral("Queue"), QStringLiteral("View"), QStringLiteral("0"))
+                    == QLatin1String("1"),
+                GetSetting(QStringLiteral("Group"), QStringLiteral("View"), QStringLiteral("0"))
+                    == QLatin1String("1"));
+
+    const qint16 timeout = GetSetting(QStringLiteral("Settings"), QStringLiteral("Timeout"),
+                                      QStringLiteral("30")).toShort(&ok);
+    if (ok)
+        m_state.Timeout = timeout;
+
+    const FileResult dir = DataFiles::loadDirectory(m_state.folder.phones(), &m_state.directory);
+    if (!dir.ok())
+        showStatus(dir.message);
+    {
+        const QSignalBlocker block(Names);
+        QStringList names;
+        names.reserve(m_state.directory.size());
+        for (const DirectoryEntry &e : m_state.directory)
+            names << e.Name;
+        Names->addItems(names);
+        Names->setCurrentIndex(-1);
+        Names->setEditText(QString());
+    }
+    const FileResult groups = DataFiles::loadNames(m_state.folder.groups(), &m_state.groupNames);
+    if (!groups.ok())
+        showStatus(groups.message);
+    {
+        QStringList names;
+        names.reserve(m_state.groupNames.size());
+        for (const NameRecord &g : m_state.groupNames)
+            names << g.Name;
+        cmbGroupName->addItems(names);
+    }
+
+    if (QFileInfo::exists(m_state.folder.queue())) {
+        QVector<QueueEntry> loaded;
+        const FileResult q = DataFiles::loadQueue(m_state.folder.queue(), &loaded);
+        if (!loaded.isEmpty()) {
+            m_state.queue.queue = loaded;
+            // Message ids continue after the highest restored one.
+            for (const QueueEntry &e : loaded)
+                m_state.queue.messageCounter = qMax(m_state.queue.messageCounter, e.MessageId);
+        }
+        MessageQueue->clear();
+        for (int i = 1; i < m_state.queue.queue.size(); ++i)
+            MessageQueue->addItem(QueueTable::lineText(m_state.queue.queue.at(i)));
+        const int n = m_state.queue.count();
+        showStatus(QueueTable::countText(n));
+        if (n > 0)
+            MessageQueue->setCurrentRow(0);
+        if (!q.ok())
+            showStatus(q.message);
+    }
+
+    Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(Picture1->size()));
+    imgSbar->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(QSize(16, 16)));
+
+    examineCommandLine();
+}
+
+// ---------------------------------------------------------------- Unload
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        Form_QueryUnload();
+        Form_Unload();
+    }
+    event->accept();
+}
+
+void frmMain::Form_QueryUnload()
+{
+    showStatus(QStringLiteral("Saving Message Queue ..."));
+    ProgressBar bar;
+    bar.setParent(m_central);
+    const int total = qMax(1, int(m_state.queue.queue.size()));
+    const bool shown = bar.Create(txtInfo->x() + txtInfo->width() - 190, txtInfo->y() + 5, 185, 13);
+    const FileResult r = DataFiles::saveQueue(m_state.folder.queue(), m_state.queue.queue,
+                                              [&](int index) {
+                                                  if (shown)
+                                                      bar.SetProgBarPos(index * 100 / total);
+                                              });
+    bar.DestroyProgBar();
+    if (!r.ok())
+        showStatus(r.message);
+}
+
+void frmMain::Form_Unload()
+{
+    m_unloaded = true;
+    if (!isMinimized()) {
+        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const double dpiX = s ? s->logicalDotsPerInchX() : 96.0;
+        const double dpiY = s ? s->logicalDotsPerInchY() : 96.0;
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"),
+                    QString::number(qRound(x() * 1440.0 / dpiX)));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"),
+                    QString::number(qRound(y() * 1440.0 / dpiY)));
+    }
+    timAnimate->stop();
+    shutdownLine();
+    unloadDebugWindow();
+}
+
+// ----------------------------------------------------------- status line
+
+void frmMain::showStatus(const QString &text)
+{
+    txtInfo->setText(text);
+    txtInfo->setCursorPosition(0);
+}
+
+QString frmMain::statusText() const
+{
+    return txtInfo->text();
+}
+
+// -------------------------------------------------------------- animation
+
+void frmMain::animate()
+{
+    if (CallUp) {
+        Picture1->move(twipsToPixelsX(150), twipsToPixelsY(30));
+        Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_call%1.svg").arg(m_animFrame))
+                                .pixmap(Picture1->size()));
+        m_animFrame = (m_animFrame + 1) % 4;
+    } else {
+        Picture1->move(twipsToPixelsX(30), 0);
+        Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(Picture1->size()));
+    }
+    Picture1->setProperty("frame", CallUp ? (m_animFrame + 3) % 4 : -1);
+}
+
+// ---------------------------------------------------------- compose panel
+
+void frmMain::UsePhoneEntry()
+{
+    const QString defaultCentre =
+        GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"), QStringLiteral("VoiceStream USA"));
+    const int i = FindDirectoryEntry(m_state.directory, Names->currentText());
+    if (i < 0)
+        return;
+    const DirectoryEntry &e = m_state.directory.at(i);
+    txtCountryCode->setText(e.CountryCode);
+    txtNumber->setText(e.Number);
+    txtAreaCode->setText(e.AreaCode);
+    {
+        const QSignalBlocker block(Names);
+        Names->setEditText(e.Name);
+    }
+
+    int selected = -1;
+    for (int k = 0; k < m_state.centres.size() && k < Services->count(); ++k)
+        if (m_state.centres.at(k).ProviderName == e.Service)
+            selected = k;
+    if (selected < 0)
+        selected = Services->findText(defaultCentre, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (selected < 0 && Services->count() > 0)
+        selected = 0;
+    if (Services->currentIndex() == selected)
+        servicesClicked(); // selecting the same item still applies its limit
+    else
+        Services->setCurrentIndex(selected);
+}
+
+void frmMain::servicesClicked()
+{
+    const int i = Services->currentIndex();
+    if (i < 0 || i >= m_state.centres.size())
+        return;
+    m_state.MaxMessageLength = decimalValue16(m_state.centres.at(i).ProviderMaxChars);
+    lblTotal->setText(QStringLiteral("/") + QString::number(m_state.MaxMessageLength));
+    messageChanged();
+}
+
+void frmMain::namesAutoComplete(const QString &typed)
+{
+    if (m_suppressAutoComplete) {
+        m_suppressAutoComplete = false;
+        return;
+    }
+    if (typed.isEmpty())
+        return;
+    const int found = Names->findText(typed, Qt::MatchStartsWith);
+    if (found < 0)
+        return;
+    const QString item = Names->itemText(found);
+    const int d = item.size() - typed.size();
+    if (d <= 0)
+        return;
+    QLineEdit *edit = Names->lineEdit();
+    const int caret = edit->cursorPosition();
+    m_suppressAutoComplete = true;
+    edit->insert(item.right(d));
+    m_suppressAutoComplete = false; // the insert is programmatic: no second Change
+    edit->setCursorPosition(caret + d);
+    edit->setSelection(typed.size(), d);
+}
+
+void frmMain::messageChanged()
+{
+    const int count = txtMessage->toPlainText().size();
+    lblTextCounter->setText(QString::number(count));
+    const int limit = lblTotal->text().mid(1).toInt();
+    mnuInsert->setEnabled(count != limit);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+
+    if (type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool isBackspace = key->key() == Qt::Key_Backspace;
+        // Keys that produce a character: what a key-press handler sees.
+        const bool typing = isBackspace || (!text.isEmpty() && !(key->modifiers() & Qt::ControlModifier))
+                            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+
+        if (watched == Names->lineEdit()) {
+            if (isBackspace || key->key() == Qt::Key_Delete)
+                m_suppressAutoComplete = true;
+            return false;
+        }
+        if (watched == Country || watched == Services || watched == cmbGroupName) {
+            // Typing into these lists is refused; navigation keys still move.
+            return !text.isEmpty() && text.at(0).isPrint();
+        }
+        if (watched == txtCountryCode || watched == txtAreaCode || watched == txtNumber) {
+            if (!typing)
+                return false;
+            const QChar ch = text.isEmpty() ? QChar() : text.at(0);
+            const bool pass = isBackspace || ch == u'+' || (ch >= u'0' && ch <= u'9');
+            if (pass)
+                static_cast<QLineEdit *>(watched)->event(event);
+            {
+                const QSignalBlocker block(Names);
+                Names->setCurrentIndex(-1);
+                Names->setEditText(QStringLiteral("Names"));
+            }
+            if (watched == txtAreaCode)
+                txtAreaCode->setFocus();
+            return true;
+        }
+        if (watched == txtMessage) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                || text == QLatin1String("\n") || text == QLatin1String("\r"))
+                return true;
+            if (typing && !isBackspace
+                && lblTextCounter->text().toInt() >= m_state.MaxMessageLength)
+                return true;
+            return false;
+        }
+    }
+
+    if (type == QEvent::FocusIn) {
+        if (watched == txtCountryCode || watched == txtAreaCode || watched == txtNumber) {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            // After the click that gave focus has placed the caret.
+            QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        }
+    }
+
+    if (type == QEvent::FocusOut && watched == Names->lineEdit()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && !m_unloaded)
+            UsePhoneEntry();
+    }
+
+    if (type == QEvent::MouseMove && (watched == m_central || watched == fraDirectory || watched == fraGroup))
+        Toolbar::RestoreIcon(m_central, false);
+
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void frmMain::toolIconClicked(int index)
+{
+    switch (index) {
+    case 0: mnuSend->trigger(); break;
+    case 1:
+        mnuQueue->trigger();
+        txtMessage->setFocus();
+        break;
+    case 2: mnuHangUp->trigger(); break;
+    case 3: {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        mnuLog->trigger();
+        QApplication::restoreOverrideCursor();
+        break;
+    }
+    case 4: mnuContents->trigger(); break;
+    case 5: mnuWhatsThis->trigger(); break;
+    case 6: mnuExit->trigger(); break;
+    case 7: mnuNew->trigger(); break;
+    case 8: mnuEditPhone->trigger(); break;
+    case 9: mnuDelete->trigger(); break;
+    case 10: actAddToGroup->trigger(); break;
+    case 11: actUseGroup->trigger(); break;
+    case 12: actAddGroup->trigger(); break;
+    case 13: actDeleteGroup->trigger(); break;
+    default: break;
+    }
+}
+
+// ------------------------------------------------------------ shell menus
+
+void frmMain::showReadme()
+{
+    const QString sep = QStringLiteral("\r\n\r\n");
+    const QStringList paragraphs = {
+        QStringLiteral("This software is provided as-is and no warranty of any kind (including, but not "
+                       "limited to, warranty for a particular purpose) is expressed or implied"),
+        QStringLiteral("The author will not be liable for any damage, data loss etc. caused by this program"),
+        QStringLiteral("This software controls external calling devices such as modems.  No liability is "
+                       "admitted for any failure to set up or clear such calls"),
+        QStringLiteral("Automatic repeat call attempts are made by this software.  The user is liable for "
+                       "all call costs generated through the use of this software"),
+        QStringLiteral("Please remember that calls to access many cellular network paging services are "
+                       "charged at higher rates than standard telephone calls"),
+    };
+    ShowMessage(paragraphs.join(sep), MsgStyle::Information, QStringLiteral("Disclaimer"));
+}
+
+void frmMain::showHelp(bool search)
+{
+    HelpWindow *help = findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help)
+        help = new HelpWindow(this);
+    if (search)
+        help->showSearch(QString());
+    else
+        help->showContents();
+}
+
+// ----------------------------------------------------------- insert file
+
+void frmMain::insertTextFile()
+{
+    const QString path = insertFileChooser ? insertFileChooser(this, m_state.folder.root) : QString();
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    // The file is Windows-1252 text, read one character (byte) at a time.
+    // The limit is tested after every character read, as an equality, so a
+    // message already past the limit keeps growing to the end of the file.
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int limit = lblTotal->text().mid(1).toInt();
+    QString text = txtMessage->toPlainText();
+    bool truncated = false;
+    for (char byte : bytes) {
+        if (isPrintable(byte))
+            text += Ansi::fromCode(static_cast<unsigned char>(byte));
+        if (text.size() == limit) {
+            truncated = true;
+            break;
+        }
+    }
+    txtMessage->setPlainText(text);
+    txtMessage->moveCursor(QTextCursor::End);
+    QApplication::restoreOverrideCursor();
+    if (truncated)
+        ShowMessage(QStringLiteral("Too many characters for the selected Pager Network. File truncated to ")
+                        + QString::number(limit),
+                    MsgStyle::Information);
+}
