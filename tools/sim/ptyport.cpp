@@ -93,18 +93,21 @@ void PtyPort::readWatch()
 {
     alignas(inotify_event) char buf[4096];
     const ssize_t n = ::read(m_watch, buf, sizeof buf);
+    bool lastClosed = false;
     for (ssize_t i = 0; i < n;) {
         const auto *ev = reinterpret_cast<const inotify_event *>(buf + i);
-        if (ev->mask & IN_OPEN) {
+        if (ev->mask & IN_OPEN)
             ++m_openCount;
-        } else if (ev->mask & IN_CLOSE) {
-            if (m_openCount > 0 && --m_openCount == 0) {
-                // Whatever the modem said that nobody read would greet the
-                // next caller: a serial line does not keep it.
-                tcflush(m_slave, TCIFLUSH);
-                Q_EMIT closedByCaller();
-            }
-        }
+        else if ((ev->mask & IN_CLOSE) && m_openCount > 0 && --m_openCount == 0)
+            lastClosed = true;
         i += ssize_t(sizeof(inotify_event)) + ev->len;
     }
+    if (!lastClosed)
+        return;
+    // Whatever the modem said that nobody read would greet the next caller:
+    // a serial line does not keep it. When a new caller has already opened
+    // the port, what is queued may be its own answer, so it stays.
+    if (m_openCount == 0)
+        tcflush(m_slave, TCIFLUSH);
+    Q_EMIT closedByCaller();
 }
