@@ -9,6 +9,9 @@
 #
 #   scripts/demo.sh [--reset] [tellaro arguments...]
 #
+# Tellaro's own command line sends one message and closes after the call,
+# e.g. scripts/demo.sh Alice Hello from the demo
+#
 # --reset writes the demo data and settings afresh; otherwise what was done
 # in an earlier demo is kept and only the modem's port is updated.
 set -euo pipefail
@@ -78,8 +81,9 @@ cat <<TEXT
 Simulator modem on $PTY (also $DEMO/modem).
   Demo Paging TAP  dials 5550100 (TAP, password DEMO)
   Orange Demo      dials 5550120 (Orange menu)
-Pick "Alice Example" (TAP) or "Carol Orange" (Orange), type a message, queue it
-and send. Every page the centres receive is appended to
+Pick Alice or Bob (TAP) or Carol (Orange), type a message, queue it and send;
+or let Tellaro do it from its command line: scripts/demo.sh Alice Hello there.
+Every page the centres receive is appended to
   $RECORD
 (watch it with: tail -f $RECORD); the line itself is in
   $TRANSCRIPT

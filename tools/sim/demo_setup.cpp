@@ -85,9 +85,9 @@ int main(int argc, char **argv)
         centre(orangeName, QString(), p.value(QStringLiteral("orange-number"))),
     };
     const QVector<DirectoryEntry> phones {
-        person(QStringLiteral("Alice Example"), QStringLiteral("900001"), tapName),
-        person(QStringLiteral("Bob Example"), QStringLiteral("900002"), QString()),
-        person(QStringLiteral("Carol Orange"), QStringLiteral("900003"), orangeName),
+        person(QStringLiteral("Alice"), QStringLiteral("900001"), tapName),
+        person(QStringLiteral("Bob"), QStringLiteral("900002"), QString()),
+        person(QStringLiteral("Carol"), QStringLiteral("900003"), orangeName),
     };
     const QString group = QStringLiteral("Demo Team");
     if (writeData
@@ -95,8 +95,8 @@ int main(int argc, char **argv)
         || !saved(DataFiles::saveDirectory(folder.phones(), phones))
         || !saved(DataFiles::saveNames(folder.groups(), {NameRecord {group}}))
         || !saved(DataFiles::saveNames(folder.groupMembers(group),
-                                       {NameRecord {QStringLiteral("Alice Example")},
-                                        NameRecord {QStringLiteral("Bob Example")}}))))
+                                       {NameRecord {QStringLiteral("Alice")},
+                                        NameRecord {QStringLiteral("Bob")}}))))
         return 1;
 
     const QString ini = p.value(QStringLiteral("ini"));
