@@ -205,6 +205,9 @@ qint32 lineAddModem(QWidget *owner);
 // (8-byte buffers with their NUL, as the callers expect).
 qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode);
 
+// Number of line devices now (the modem dialogs can change it).
+quint32 lineDeviceCount();
+
 // The data device behind a handle from lineGetID; null when the handle is
 // not (or no longer) a connected call's.
 class DataDevice;

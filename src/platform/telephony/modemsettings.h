@@ -1,0 +1,45 @@
+#pragma once
+// The line layer's part of the settings store: the modems ([Modems], a
+// 1-based array of Name, Port and an optional Config blob in hex) and the
+// dialling location ([Location]).
+#include "platform/telephony/devconfig.h"
+#include "platform/telephony/location.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace Telephony {
+
+struct ModemEntry {
+    QString name;
+    QString port;
+    QByteArray config; // empty: the modem's defaults
+};
+
+// What a Port value names.
+struct PortSpec {
+    enum Kind { Invalid, Hayes, Direct, Tcp, Tls };
+    Kind kind = Invalid;
+    QString path; // device path (Hayes, Direct) or host name (Tcp, Tls)
+    quint16 port = 0;
+    static PortSpec parse(const QString &port);
+};
+
+QVector<ModemEntry> loadModems();
+void saveModems(const QVector<ModemEntry> &modems);
+
+DialLocation loadLocation();
+void saveLocation(const DialLocation &loc);
+// The country code of the system locale's territory, "1" when unknown.
+QString localeCountryCode();
+
+// Whether the port exists and can be used now: a character device we may read
+// and write, or a well-formed network address. why says what is wrong.
+bool portUsable(const PortSpec &spec, QString *why = nullptr);
+
+// Opens a modem and sends "ATI", returning what the modem answered (or a
+// sentence saying why there is no answer). Waits at most timeoutMs.
+QString queryModem(const ModemEntry &modem, int timeoutMs = 3000);
+
+} // namespace Telephony
