@@ -47,4 +47,23 @@ bool startedByAutomation(const QStringList &args)
     return count(args) > 0 && args.at(1).toLower().contains(QLatin1String("embedding"));
 }
 
+QString optionAnswer(const QString &firstArgument)
+{
+    if (firstArgument == QLatin1String("--version"))
+        return QStringLiteral("Tellaro " TELLARO_VERSION "\n");
+    if (firstArgument == QLatin1String("--help"))
+        return QStringLiteral(
+            "Usage: tellaro [NAME [WORD]...]\n"
+            "\n"
+            "Without arguments the main window opens.\n"
+            "With a NAME from the telephone directory, the WORDs (NAME itself when there\n"
+            "are none) are sent to that name as one message, and the program ends when\n"
+            "the send run is over: exit status 0 when the message was sent successfully,\n"
+            "1 otherwise. Only the first 171 characters of the command line are read.\n"
+            "\n"
+            "  --help     show this text and end\n"
+            "  --version  show the version and end\n");
+    return QString();
+}
+
 } // namespace CommandLine

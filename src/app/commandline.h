@@ -35,4 +35,9 @@ QString messageText(const QStringList &args);
 // containing "embedding" in any case means there is nothing to send.
 bool startedByAutomation(const QStringList &args);
 
+// The answer to "--help" or "--version" as the first argument (printed, and
+// the program ends); empty for anything else. No other option exists: every
+// other argument is a name or a word of the message.
+QString optionAnswer(const QString &firstArgument);
+
 } // namespace CommandLine
