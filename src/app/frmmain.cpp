@@ -105,6 +105,7 @@ frmMain::~frmMain()
 {
     if (!m_unloaded)
         Form_Unload();
+    destroyLine();
 }
 
 // ---------------------------------------------------------------- building

@@ -9,8 +9,9 @@ constexpr int kBusyWaitMs = 10000;
 constexpr int kYes = 6;
 } // namespace
 
-SendRun::SendRun(SendRunHost &host, QueueTable &queue, const QVector<ServiceCentre> &centres)
-    : m_host(host), m_queue(queue), m_centres(centres)
+SendRun::SendRun(SendRunHost &host, QueueTable &queue, const QVector<ServiceCentre> &centres,
+                 bool &callUp)
+    : CallUp(callUp), m_host(host), m_queue(queue), m_centres(centres)
 {
 }
 

@@ -81,7 +81,9 @@ public:
 class SendRun
 {
 public:
-    SendRun(SendRunHost &host, QueueTable &queue, const QVector<ServiceCentre> &centres);
+    // callUp is the window's CallUp flag, which other parts watch too.
+    SendRun(SendRunHost &host, QueueTable &queue, const QVector<ServiceCentre> &centres,
+            bool &callUp);
 
     // Settings held by the main window; read at each use.
     void setMaxDial(int maxDial) { m_maxDial = maxDial; }
@@ -108,7 +110,7 @@ public:
     // SendText transmitted something: the reply count starts again.
     void transmitted() { m_responseSeconds = 0; }
 
-    bool CallUp = false;
+    bool &CallUp; // a call is up and HangUp must drop it
     bool sendRunActive() const { return m_sendRunActive; }
     bool lineInUseRetry() const { return m_lineInUseRetry; }
     int responseSeconds() const { return m_responseSeconds; }

@@ -13,7 +13,8 @@ class FakeHost : public SendRunHost
 public:
     QueueTable queue;
     QVector<ServiceCentre> centres;
-    SendRun run{*this, queue, centres};
+    bool callUp = false;
+    SendRun run{*this, queue, centres, callUp};
 
     // Scripted telephony
     int devices = 2;
