@@ -437,6 +437,7 @@ void TAPISubs::LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstan
         log(QStringLiteral("Line CallState ") + CallStateName(dwParam1));
         if (dwParam1 == LINECALLSTATE_OFFERING)
             CallHandle = hDevice;
+        emit callStateChanged(dwParam1, dwParam2);
         publishCaption(QString::number(dwParam1));
     } else if (dwMessage == LINE_REPLY) {
         log(QStringLiteral("LineReply ") + TapiMessageName(LINE_REPLY) + QStringLiteral(" ReqID: ")

@@ -100,6 +100,9 @@ public:
 
 Q_SIGNALS:
     void eventCaptionChanged(const QString &caption);
+    // Every call state as it arrives, with the disconnect mode (dwParam2)
+    // of a disconnected call.
+    void callStateChanged(quint32 state, quint32 mode);
 
 private:
     void log(const QString &text);
