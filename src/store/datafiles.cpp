@@ -340,8 +340,11 @@ FileResult saveFile(const QString &path, const QVector<T> &table, bool secret,
 
     // Written beside the old file and renamed over it, so a crash or a full
     // disk leaves the old file whole.
+    // Unbuffered: a short write (disk full, file size limit) must show in
+    // write()'s count; through the buffer, commit() would rename the
+    // truncated file over the old one without complaint.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.error = FileError::Io;
         result.message = QStringLiteral("%1 could not be written: %2")
                              .arg(fileName(path), f.errorString());

@@ -1,0 +1,477 @@
+// The queue commands of the main window: queuing from the compose panel, by
+// directory name and for a group member, the send commands and the
+// hand-over of the queue to a send run, saving and restoring queue.dat, the
+// queue list with its pop-up menu, and the debug window's lifetime.
+//
+// The queue table itself (numbering, look-ups, the move into the SendList)
+// lives in queue/queuetable; this file binds it to the widgets and does the
+// reporting: message boxes, status texts and outbox records.
+#include "app/frmmain.h"
+
+#include "diagnostics/debugpanes.h"
+#include "diagnostics/frmdebug.h"
+#include "outbox/outboxrecord.h"
+#include "platform/clock.h"
+#include "platform/datalocation.h"
+#include "queue/textprep.h"
+#include "store/datafiles.h"
+#include "ui/progressbar.h"
+#include "ui/showmessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+const QString kNoMoreMessages = QStringLiteral("There are no more messages in the queue  ");
+const QString kWaitingToSend = QStringLiteral("Waiting to Send  ");
+
+// The hourglass for the length of a command, restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+}
+
+void frmMain::setupQueueCommands()
+{
+    if (!m_debugPanes)
+        m_debugPanes = new DebugPanes(this);
+    // Created now and kept hidden: the log is kept whether it is shown or
+    // not, and as a child window of the main window it stays above it.
+    m_frmDebug = new frmDebug(m_debugPanes, this);
+    m_frmDebug->hide();
+
+    // Only the single-message send arms the restore check: running from
+    // start-up, it would pour queue.dat back into the queue at the end of
+    // the first ordinary send run, duplicating messages already queued.
+    timCheckSingleMessageSent->stop();
+
+    connect(mnuQueue, &QAction::triggered, this, &frmMain::mnuQueue_Click);
+    connect(mnuSend, &QAction::triggered, this, &frmMain::mnuSend_Click);
+    connect(mnuSendSingle, &QAction::triggered, this, &frmMain::mnuSendSingle_Click);
+    connect(mnuViewQueue, &QAction::triggered, this, &frmMain::mnuViewQueue_Click);
+    connect(mnuEdit, &QAction::triggered, this, &frmMain::editSelectedQueueEntry);
+    connect(mnuRemove, &QAction::triggered, this, &frmMain::mnuRemove_Click);
+    connect(mnuClear, &QAction::triggered, this, &frmMain::mnuClear_Click);
+
+    connect(MessageQueue, &QListWidget::currentRowChanged, this, &frmMain::MessageQueue_Click);
+    connect(MessageQueue, &QListWidget::itemClicked, this,
+            [this] { MessageQueue_Click(); });
+    connect(MessageQueue, &QListWidget::itemDoubleClicked, this,
+            [this] { editSelectedQueueEntry(); });
+    MessageQueue->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MessageQueue, &QWidget::customContextMenuRequested, this,
+            &frmMain::MessageQueue_PopUp);
+
+    connect(timSendMessages, &QTimer::timeout, this, &frmMain::timSendMessages_Timer);
+    connect(timCheckSingleMessageSent, &QTimer::timeout, this,
+            &frmMain::timCheckSingleMessageSent_Timer);
+}
+
+void frmMain::unloadDebugWindow()
+{
+    if (m_frmDebug) {
+        m_frmDebug->close();
+        delete m_frmDebug;
+        m_frmDebug = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- queuing
+
+void frmMain::setQueueCountText(int count)
+{
+    showStatus(QueueTable::countText(count));
+}
+
+bool frmMain::composeChecksPass()
+{
+    struct Check {
+        bool failed;
+        const char *prompt;
+        QWidget *focus;
+    };
+    const Check checks[] = {
+        {txtMessage->toPlainText().isEmpty(), "Please Enter Some Text For Your Message", txtMessage},
+        {Services->currentText().isEmpty(), "Please Set Up Your Pager Network", txtMessage},
+        {txtCountryCode->text().isEmpty(), "Please Enter A Country Code", txtCountryCode},
+        {txtAreaCode->text().isEmpty(), "Please Enter A City Code", txtAreaCode},
+        {txtNumber->text().isEmpty(), "Please Enter A Telephone Number", txtNumber},
+    };
+    for (const Check &c : checks) {
+        if (c.failed) {
+            ShowMessage(QString::fromLatin1(c.prompt), MsgStyle::Information,
+                        QStringLiteral("Tellaro"));
+            c.focus->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmMain::recordOutbox(const QString &status, const QueueEntry &entry)
+{
+    const auto r = Outbox::WriteOutboxRecord(m_state.folder.outbox(), status, entry,
+                                             m_state.centreName(entry.ServiceIndex),
+                                             QDateTime::currentDateTime());
+    if (!r.ok)
+        showStatus(r.error);
+}
+
+void frmMain::mnuQueue_Click()
+{
+    if (!composeChecksPass())
+        return;
+    WaitCursor wait;
+
+    QueueEntry entry;
+    entry.CountryCode = txtCountryCode->text();
+    entry.AreaCode = txtAreaCode->text();
+    entry.Number = txtNumber->text();
+    entry.ServiceName = Services->currentText();
+    // Network dialogues take the text as typed; TAP centres get the
+    // substitution that keeps it inside what a TAP block may carry.
+    entry.Message = prepareForCentre(txtMessage->toPlainText(), entry.ServiceName);
+
+    if (FindServiceIndex(m_state.centres, entry.ServiceName) < 0) {
+        showStatus(QStringLiteral("Unknown Pager Network  "));
+        showStatus(QStringLiteral("Pager Network Details not Found  "));
+        entry.ServiceIndex = -1;
+        recordOutbox(QStringLiteral("Pager Network Details not Found"), entry);
+        return;
+    }
+
+    MessageQueue->addItem(QueueTable::lineText(entry));
+    MessageQueue->setCurrentRow(MessageQueue->count() - 1);
+    txtMessageQueue->setPlainText(entry.Message);
+    setQueueCountText(m_state.queue.count() + 1);
+    m_state.queue.add(entry);
+    txtMessage->clear();
+}
+
+void frmMain::queueForName(QString &Name, NameQueueKind kind)
+{
+    const int i = FindDirectoryEntry(m_state.directory, Name);
+    if (i < 0) {
+        showStatus(QStringLiteral("Name Not in Telephone Directory  "));
+        QueueEntry entry;
+        entry.Message = txtMessage->toPlainText();
+        // No centre was ever chosen for it; the record must not name one.
+        entry.ServiceIndex = -1;
+        recordOutbox(QStringLiteral("Aborted - ") + Name
+                         + QStringLiteral(" is not in Telephone Directory"),
+                     entry);
+        return;
+    }
+    const DirectoryEntry person = m_state.directory.at(i);
+
+    auto selectCentre = [this](const QString &name) {
+        for (int c = 0; c < m_state.centres.size() && c < Services->count(); ++c) {
+            if (m_state.centres.at(c).ProviderName == name) {
+                Services->setCurrentIndex(c);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (kind == NameQueueKind::Group && person.Service.isEmpty())
+        selectCentre(GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"),
+                                QStringLiteral("VoiceStream USA")));
+    else
+        selectCentre(person.Service);
+
+    txtCountryCode->setText(person.CountryCode);
+    txtAreaCode->setText(person.AreaCode);
+    txtNumber->setText(person.Number);
+    mnuQueue_Click();
+
+    if (kind == NameQueueKind::Send && statusText().contains(QLatin1String("in Queue"))) {
+        Clock::setInterval(timSendMessages, 4000);
+        timSendMessages->start();
+        showStatus(kWaitingToSend);
+    }
+}
+
+void frmMain::QueueMessage(QString &Name)
+{
+    queueForName(Name, NameQueueKind::Send);
+}
+
+void frmMain::RemoteQueueName(QString &Name)
+{
+    queueForName(Name, NameQueueKind::Plain);
+}
+
+void frmMain::QueueGroupMessage(QString &Name)
+{
+    queueForName(Name, NameQueueKind::Group);
+}
+
+// ------------------------------------------------------------------ sending
+
+void frmMain::resetComposeForSend()
+{
+    QString countryCode;
+    if (GetLocationCodes(&countryCode))
+        txtCountryCode->setText(countryCode);
+    // No name and no group chosen: the boxes fall back to their "Names" and
+    // "Group Names" captions.
+    Names->setCurrentIndex(-1);
+    if (Names->isEditable())
+        Names->setEditText(QString());
+    cmbGroupName->setCurrentIndex(-1);
+    txtAreaCode->clear();
+    txtNumber->clear();
+    MessageQueue->clearSelection();
+    MessageQueue->setCurrentRow(-1, QItemSelectionModel::Clear);
+    txtMessageQueue->clear();
+}
+
+void frmMain::armSendTimer()
+{
+    Clock::setInterval(timSendMessages, 4000);
+    timSendMessages->start();
+    showStatus(kWaitingToSend);
+}
+
+void frmMain::mnuSend_Click()
+{
+    if (m_state.queue.count() == 0) {
+        mnuQueue_Click();
+        if (m_state.queue.count() == 0)
+            return;
+    }
+    resetComposeForSend();
+    armSendTimer();
+}
+
+void frmMain::mnuSendSingle_Click()
+{
+    if (!composeChecksPass())
+        return;
+    // The rest of the queue waits in queue.dat until this one has gone.
+    if (!SaveQueue())
+        return;
+    ClearQueue();
+    mnuQueue_Click();
+    if (m_state.queue.count() == 0)
+        return;
+    resetComposeForSend();
+    armSendTimer();
+    Clock::setInterval(timCheckSingleMessageSent, 4000);
+    timCheckSingleMessageSent->start();
+}
+
+bool frmMain::MoveQueueToSendList()
+{
+    const int moved = m_state.queue.count();
+    const auto r = m_state.queue.MoveQueueToSendList(m_state.centres);
+    // Every queued entry has left the queue, sent on or recorded below.
+    for (int i = 0; i < moved && MessageQueue->count() > 0; ++i)
+        delete MessageQueue->takeItem(0);
+    if (moved > 0)
+        txtMessageQueue->clear();
+
+    // Entries whose centre was deleted after they were queued cannot be
+    // sent; each leaves a record in the outbox rather than vanishing.
+    for (const QueueEntry &e : r.unknownCentre) {
+        showStatus(QStringLiteral("Unknown Pager Network  "));
+        recordOutbox(QStringLiteral("Pager Network Details not Found"), e);
+    }
+    if (!r.started) {
+        showStatus(r.status.isEmpty() ? kNoMoreMessages : r.status);
+        return false;
+    }
+    return true;
+}
+
+void frmMain::timSendMessages_Timer()
+{
+    timSendMessages->stop();
+    if (sendRunActive())
+        return; // a step of the run is under way; its hang-up re-arms the timer
+    if (!MoveQueueToSendList())
+        return;
+    startSendRun();
+}
+
+// ------------------------------------------------------ saving and restoring
+
+bool frmMain::SaveQueue(bool atShutDown)
+{
+    const QString path = m_state.folder.queue();
+    const QVector<QueueEntry> &table = m_state.queue.queue;
+    if (m_state.queue.count() == 0) {
+        QFile::remove(path);
+        return true;
+    }
+
+    WaitCursor wait;
+    showStatus(atShutDown ? QStringLiteral("Saving Message Queue ...")
+                          : QStringLiteral("Saving Current Message Queue ..."));
+    ProgressBar bar;
+    bar.setParent(this);
+    const QRect at = txtInfo->geometry();
+    bar.Create(txtInfo->mapTo(this, QPoint(0, 0)).x(), txtInfo->mapTo(this, QPoint(0, 0)).y(),
+               at.width(), at.height());
+    const int n = m_state.queue.count();
+    // The new file replaces the old one only once it is whole: a failed
+    // save leaves the previous queue.dat, and the queue stays in memory.
+    const FileResult r = DataFiles::saveQueue(path, table, [&bar, n](int index) {
+        bar.SetProgBarPos(100 * index / n);
+    });
+    bar.DestroyProgBar();
+    if (!r.ok()) {
+        showStatus(QStringLiteral("Message Queue not saved, the previous queue.dat is kept: ")
+                   + r.message);
+        return false;
+    }
+    showStatus(QString());
+    if (!atShutDown) {
+        MessageQueue->clear();
+        txtMessageQueue->clear();
+    }
+    return true;
+}
+
+bool frmMain::ClearQueue()
+{
+    return m_state.queue.ClearQueue();
+}
+
+bool frmMain::restoreQueueFile()
+{
+    const QString path = m_state.folder.queue();
+    if (!QFile::exists(path))
+        return false;
+    QVector<QueueEntry> saved(1);
+    const FileResult r = DataFiles::loadQueue(path, &saved);
+    // Messages queued while the single message was being sent stay; the
+    // saved ones, queued before them, go first.
+    QVector<QueueEntry> &queue = m_state.queue.queue;
+    QVector<QueueEntry> merged = saved;
+    if (merged.isEmpty())
+        merged.resize(1);
+    for (int i = 1; i < queue.size(); ++i)
+        merged.append(queue.at(i));
+    queue = merged;
+
+    MessageQueue->clear();
+    for (int i = 1; i < queue.size(); ++i)
+        MessageQueue->addItem(QueueTable::lineText(queue.at(i)));
+    setQueueCountText(m_state.queue.count());
+    if (m_state.queue.count() > 0)
+        MessageQueue->setCurrentRow(0);
+    if (!r.ok())
+        showStatus(r.message);
+    return true;
+}
+
+void frmMain::timCheckSingleMessageSent_Timer()
+{
+    if (statusText() != kNoMoreMessages)
+        return;
+    timCheckSingleMessageSent->stop();
+    if (QFile::exists(m_state.folder.queue())) {
+        showStatus(QStringLiteral("Restoring saved message queue  "));
+        restoreQueueFile();
+    }
+}
+
+// ------------------------------------------------------------ the queue list
+
+int frmMain::selectedQueueIndex() const
+{
+    const int row = MessageQueue->currentRow();
+    if (row < 0 || !MessageQueue->item(row)->isSelected() || row >= m_state.queue.count())
+        return -1;
+    return row + 1;
+}
+
+void frmMain::MessageQueue_Click()
+{
+    const int index = selectedQueueIndex();
+    if (index > 0)
+        txtMessageQueue->setPlainText(m_state.queue.queue.at(index).Message);
+}
+
+void frmMain::editSelectedQueueEntry()
+{
+    const int index = selectedQueueIndex();
+    if (index < 1)
+        return;
+    const QueueEntry e = m_state.queue.queue.at(index);
+    txtMessage->setPlainText(e.Message);
+    txtCountryCode->setText(e.CountryCode);
+    txtAreaCode->setText(e.AreaCode);
+    txtNumber->setText(e.Number);
+    const int line = Services->findText(e.ServiceName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (line >= 0)
+        Services->setCurrentIndex(line);
+    removeQueueLine(index);
+}
+
+void frmMain::removeQueueLine(int index)
+{
+    m_state.queue.RemoveQueueEntry(index);
+    delete MessageQueue->takeItem(index - 1);
+    txtMessageQueue->clear();
+    setQueueCountText(MessageQueue->count());
+}
+
+void frmMain::mnuRemove_Click()
+{
+    const int index = selectedQueueIndex();
+    if (index > 0)
+        removeQueueLine(index);
+}
+
+void frmMain::mnuClear_Click()
+{
+    if (ShowMessage(QStringLiteral("Are you certain you want to delete all messages waiting "
+                                   "in the Message Queue?"),
+                    MsgStyle::YesNoQuestion, QStringLiteral("Tellaro"))
+        != MsgResult::Yes)
+        return;
+    MessageQueue->clear();
+    m_state.queue.ClearQueue();
+    showStatus(QString());
+    txtMessageQueue->clear();
+}
+
+void frmMain::MessageQueue_PopUp(const QPoint &pos)
+{
+    const bool hasLines = MessageQueue->count() > 0;
+    const bool selected = hasLines && selectedQueueIndex() > 0;
+    mnuClear->setEnabled(hasLines);
+    mnuRemove->setEnabled(selected);
+    mnuEdit->setEnabled(selected);
+    for (QAction *a : mnuPopUp->actions()) {
+        if (a->isSeparator())
+            a->setEnabled(selected);
+    }
+    mnuPopUp->popup(MessageQueue->viewport()->mapToGlobal(pos));
+}
+
+void frmMain::mnuViewQueue_Click()
+{
+    // The action toggles its own tick before this runs; the panel layout
+    // (1770 twips more or less, the status bar moved) is the window's own.
+    const bool show = mnuViewQueue->isChecked();
+    SaveSetting(QStringLiteral("Queue"), QStringLiteral("View"),
+                show ? QStringLiteral("1") : QStringLiteral("0"));
+    setQueuePanelVisible(show);
+}
