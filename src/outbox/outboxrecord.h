@@ -27,8 +27,10 @@ struct WriteResult {
     QString path;
     QString error; // the text for the status line on failure
 };
-// centreName is the ProviderName at the entry's ServiceIndex, or "Unknown"
-// when the index is -1 (the caller resolves it).
+// centreName is the ProviderName at the entry's ServiceIndex (the caller
+// resolves it); an entry whose ServiceIndex is -1 is written as "Unknown".
+// The file is created new, readable by the owner only; on failure nothing
+// is left behind and error holds the status-line text.
 WriteResult WriteOutboxRecord(const QString &outboxFolder, const QString &status,
                               const QueueEntry &entry, const QString &centreName,
                               const QDateTime &now);

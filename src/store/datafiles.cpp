@@ -142,7 +142,7 @@ public:
             return false;
         if (!need(n, "a text"))
             return false;
-        *s = Ansi::toUnicode(m_bytes.mid(int(m_pos), n));
+        *s = Ansi::toUnicode(m_bytes.mid(qsizetype(m_pos), n));
         m_pos += n;
         return true;
     }
@@ -173,13 +173,13 @@ public:
             return fail(FileError::Truncated,
                         QStringLiteral("an array of %1 bytes runs past the end").arg(count));
         *bounded = true;
-        *bytes = m_bytes.mid(int(m_pos), int(count));
+        *bytes = m_bytes.mid(qsizetype(m_pos), qsizetype(count));
         m_pos += count;
         return true;
     }
 
 private:
-    int byte(int k) const { return uchar(m_bytes.at(int(m_pos) + k)); }
+    int byte(int k) const { return uchar(m_bytes.at(qsizetype(m_pos) + k)); }
     bool need(qint64 n, const char *what)
     {
         if (remaining() >= n)

@@ -34,18 +34,26 @@ struct FileResult {
 
 namespace DataFiles {
 
-// Record codecs on a byte buffer, usable by tools and tests.
+// Record codecs on a byte buffer, usable by tools and tests. encode gives an
+// empty array when a text is longer than 65535 bytes.
 QByteArray encode(const ServiceCentre &r);
 QByteArray encode(const DirectoryEntry &r);
 QByteArray encode(const NameRecord &r);
 QByteArray encode(const QueueEntry &r);
 
+// Every whole record of bytes into out; on damage, offset is where the first
+// record that is not whole starts.
 template <typename T>
 FileResult decodeAll(const QByteArray &bytes, QVector<T> *out);
 
 // Load rules of the program (create a missing file empty; the empty-file
 // rules; smsc.dat always yields at least one centre). On damage, the whole
-// records before it are used and the file is copied to NAME.damaged.
+// records before it are used and the file is copied to NAME.damaged before
+// anything can rewrite it; smsc.dat and the queue still get an element 0
+// when not even the first record is whole. smsc.dat and queue.dat are
+// created readable by the owner only.
+// A byte array whose lower bound is not 0 (the program never writes one)
+// is read with its bytes and saved again with bound 0.
 FileResult loadServiceCentres(const QString &path, QVector<ServiceCentre> *table);
 FileResult loadDirectory(const QString &path, QVector<DirectoryEntry> *table);
 FileResult loadNames(const QString &path, QVector<NameRecord> *table);
