@@ -378,6 +378,10 @@ private Q_SLOTS:
                 const bool keepsZero = QByteArray(k.file) == "smsc.dat"
                     || QByteArray(k.file) == "queue.dat";
                 QCOMPARE(n, qMax(int(ends.size()), keepsZero ? 1 : 0));
+                // The copy of a file holding passwords or messages is as
+                // private as the file.
+                if (keepsZero)
+                    QCOMPARE(modeOf(r.damagedCopy), 0600);
             }
             QCOMPARE(ends.last(), int(whole.size()));
         }
