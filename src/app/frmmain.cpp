@@ -14,7 +14,6 @@
 #include "store/ansi.h"
 #include "store/countries.h"
 #include "store/datafiles.h"
-#include "ui/progressbar.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -528,16 +527,16 @@ void frmMain::applyPanels(bool queueView, bool groupView)
     }
 
     int statusTop = logoBottom + 4;
+    const int qTop = logoBottom + 4;
+    const int qRight = m_groupView ? fraGroup->geometry().right() + 1 : width - 4;
+    fraQueue->setGeometry(4, qTop, qRight - 4, twipsToPixelsY(1770) - 4);
+    // The lists are 300 twips narrower than the window's inner width.
+    const int listW = width - twipsToPixelsX(300);
+    const int inner = fraQueue->height() - 18 - 6;
+    MessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18, listW, inner * 3 / 5);
+    txtMessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18 + inner * 3 / 5 + 3, listW,
+                                 inner - inner * 3 / 5 - 3);
     if (m_queueView) {
-        const int qTop = logoBottom + 4;
-        const int qRight = m_groupView ? fraGroup->geometry().right() + 1 : width - 4;
-        fraQueue->setGeometry(4, qTop, qRight - 4, extraH - 4);
-        // The lists are 300 twips narrower than the window's inner width.
-        const int listW = width - twipsToPixelsX(300);
-        const int inner = fraQueue->height() - 18 - 6;
-        MessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18, listW, inner * 3 / 5);
-        txtMessageQueue->setGeometry(twipsToPixelsX(150) - 4, 18 + inner * 3 / 5 + 3, listW,
-                                     inner - inner * 3 / 5 - 3);
         fraQueue->show();
         MessageQueue->show();
         statusTop += extraH;
@@ -630,7 +629,9 @@ void frmMain::Form_Load()
                                 QStringLiteral("1000")).toDouble(&ok);
     if (ok)
         top = t;
-    move(twipsToPixelsX(left), twipsToPixelsY(top));
+    m_loadedTwips = QPointF(left, top);
+    m_loadedPos = QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
+    move(m_loadedPos);
 
     for (const QString &dir : {m_state.folder.pager(), m_state.folder.outbox(), m_state.folder.dataDir()})
         if (!QFileInfo(dir).isDir())
@@ -709,19 +710,8 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_QueryUnload()
 {
-    showStatus(QStringLiteral("Saving Message Queue ..."));
-    ProgressBar bar;
-    bar.setParent(m_central);
-    const int total = qMax(1, int(m_state.queue.queue.size()));
-    const bool shown = bar.Create(txtInfo->x() + txtInfo->width() - 190, txtInfo->y() + 5, 185, 13);
-    const FileResult r = DataFiles::saveQueue(m_state.folder.queue(), m_state.queue.queue,
-                                              [&](int index) {
-                                                  if (shown)
-                                                      bar.SetProgBarPos(index * 100 / total);
-                                              });
-    bar.DestroyProgBar();
-    if (!r.ok())
-        showStatus(r.message);
+    // "Saving Message Queue ..." with a progress bar; never cancels closing.
+    SaveQueue(true);
 }
 
 void frmMain::Form_Unload()
@@ -731,10 +721,13 @@ void frmMain::Form_Unload()
         const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
         const double dpiX = s ? s->logicalDotsPerInchX() : 96.0;
         const double dpiY = s ? s->logicalDotsPerInchY() : 96.0;
+        // A window that was not moved keeps its stored twips exactly, so the
+        // rounding to whole pixels does not creep the position run by run.
+        const bool moved = pos() != m_loadedPos;
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"),
-                    QString::number(qRound(x() * 1440.0 / dpiX)));
+                    QString::number(moved ? qRound(x() * 1440.0 / dpiX) : m_loadedTwips.x()));
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"),
-                    QString::number(qRound(y() * 1440.0 / dpiY)));
+                    QString::number(moved ? qRound(y() * 1440.0 / dpiY) : m_loadedTwips.y()));
     }
     timAnimate->stop();
     shutdownLine();
@@ -852,9 +845,11 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
         const bool isBackspace = key->key() == Qt::Key_Backspace;
-        // Keys that produce a character: what a key-press handler sees.
-        const bool typing = isBackspace || (!text.isEmpty() && !(key->modifiers() & Qt::ControlModifier))
-                            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Keys that produce a character code, as a key-press handler sees
+        // them; navigation, Tab and Delete do not.
+        const bool typing = isBackspace || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                            || (!text.isEmpty() && key->key() != Qt::Key_Tab
+                                && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Delete);
 
         if (watched == Names->lineEdit()) {
             if (isBackspace || key->key() == Qt::Key_Delete)
@@ -870,8 +865,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
                 return false;
             const QChar ch = text.isEmpty() ? QChar() : text.at(0);
             const bool pass = isBackspace || ch == u'+' || (ch >= u'0' && ch <= u'9');
-            if (pass)
-                static_cast<QLineEdit *>(watched)->event(event);
+            // Any key, passed or not, marks the recipient as typed by hand.
             {
                 const QSignalBlocker block(Names);
                 Names->setCurrentIndex(-1);
@@ -879,7 +873,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             }
             if (watched == txtAreaCode)
                 txtAreaCode->setFocus();
-            return true;
+            return !pass;
         }
         if (watched == txtMessage) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter

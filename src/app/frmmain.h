@@ -11,6 +11,7 @@
 #include "app/appstate.h"
 
 #include <QMainWindow>
+#include <QPointF>
 #include <QStringList>
 
 #include <functional>
@@ -208,6 +209,8 @@ private:
     bool m_queueView = false;
     bool m_groupView = false;
     int m_animFrame = 0;
+    QPoint m_loadedPos;     // where Load put the window, in pixels
+    QPointF m_loadedTwips;  // and the stored twips it came from
     int m_baseWidth = 0;
     int m_baseHeight = 0;
 
