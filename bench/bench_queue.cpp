@@ -1,12 +1,20 @@
 // Queuing 2,000 messages by directory name along the path the queue command
 // takes (name look-up, centre look-up, text preparation, numbering), then
-// saving that queue to queue.dat and restoring it. Prints the median of
-// several rounds and the peak resident memory.
+// saving that queue to queue.dat and restoring it; the same through the main
+// window (offscreen), with its list box, status line and progress bar.
+// Prints the median of several rounds and the peak resident memory.
+#include "app/frmmain.h"
+#include "platform/datalocation.h"
 #include "queue/queuetable.h"
 #include "queue/textprep.h"
 #include "store/datafiles.h"
+#include "ui/showmessage.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -46,7 +54,15 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's data folder and settings live in a scratch folder.
+    QTemporaryDir scratch;
+    qputenv("TELLARO_HOME", scratch.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    setMessageAnswerer([](const QString &, int, const QString &) { return MsgResult::Yes; });
 
     QVector<ServiceCentre> centres(kCentres);
     for (int c = 0; c < kCentres; ++c)
@@ -105,6 +121,37 @@ int main(int argc, char **argv)
         t.MoveQueueToSendList(centres);
     });
 
+    // The same through the main window.
+    const DataFolder folder{DataLocation::dataFolder()};
+    QDir().mkpath(folder.outbox());
+    DataFiles::saveServiceCentres(folder.smsc(), centres);
+    DataFiles::saveDirectory(folder.phones(), directory);
+    SaveSetting(QStringLiteral("Queue"), QStringLiteral("View"), QStringLiteral("1"));
+    double windowQueueMs = 0, windowSaveMs = 0;
+    int windowQueued = 0;
+    {
+        frmMain w;
+        w.show();
+        app.processEvents();
+        windowQueueMs = medianMs([&] {
+            w.mnuClear->trigger();
+            for (int i = 0; i < kMessages; ++i) {
+                w.txtMessage->setPlainText(text);
+                QString name = directory[i].Name.toUpper();
+                w.RemoteQueueName(name);
+            }
+        });
+        windowQueued = w.MessageQueue->count();
+        // SaveQueue empties the list box but keeps the table, so each round
+        // writes the same 2,000 messages.
+        windowSaveMs = medianMs([&] { w.SaveQueue(); });
+        w.mnuClear->trigger();
+    }
+    if (windowQueued != kMessages) {
+        std::fprintf(stderr, "window queued %d of %d\n", windowQueued, kMessages);
+        return 1;
+    }
+
     std::printf("bench_queue: %d messages, %d centres, median of %d rounds\n", kMessages,
                 kCentres, kRounds);
     std::printf("  queue by name (core path)   %8.2f ms\n", queueMs);
@@ -112,6 +159,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFileInfo(path).size()));
     std::printf("  restore queue.dat           %8.2f ms\n", loadMs);
     std::printf("  move to send list + sort    %8.2f ms\n", moveMs);
+    std::printf("  queue by name (main window) %8.2f ms\n", windowQueueMs);
+    std::printf("  SaveQueue (main window)     %8.2f ms\n", windowSaveMs);
     std::printf("  peak resident memory        %8ld KiB\n", peakKb());
     return 0;
 }
