@@ -1,0 +1,231 @@
+// The built program run as a script or an automation client would run it:
+// offscreen, with a data folder of its own, a modem that is the service-
+// centre simulator on a pseudo-terminal, and a private session bus.
+#include "platform/automation.h"
+#include "store/records.h"
+
+#include "tst_remote_fixture.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+    QString m_build;
+
+    struct Setup {
+        QTemporaryDir dir;
+        QProcess sim;
+        PrivateBus bus;
+        QString root() const { return dir.filePath(QStringLiteral("data")); }
+        QString record() const { return dir.filePath(QStringLiteral("sim-record.jsonl")); }
+        QProcessEnvironment env;
+
+        ~Setup()
+        {
+            sim.terminate();
+            if (!sim.waitForFinished(5000))
+                sim.kill();
+        }
+    };
+
+    // A data folder, settings whose one modem is a fresh simulator, and a
+    // private bus. simArgs add centre options to the simulator.
+    bool prepare(Setup &s, const QStringList &simArgs = {}, bool withServiceDir = false)
+    {
+        if (!s.dir.isValid())
+            return false;
+        Fixture::writeDataFolder(s.root());
+        s.sim.start(m_build + QStringLiteral("/tools/sim/tellaro-sim"),
+                    QStringList{"--record", s.record(), "--transcript",
+                                s.dir.filePath(QStringLiteral("sim-transcript.txt")),
+                                "--answer-delay", "50", "--hangup-delay", "50"}
+                        + simArgs);
+        if (!s.sim.waitForStarted(5000))
+            return false;
+        while (!s.sim.canReadLine() && s.sim.waitForReadyRead(5000)) {
+        }
+        const QString first = QString::fromUtf8(s.sim.readLine()).trimmed();
+        if (!first.startsWith(QLatin1String("PTY ")))
+            return false;
+
+        const QString config = s.dir.filePath(QStringLiteral("config"));
+        QSettings ini(config + QStringLiteral("/Tellaro/Tellaro.ini"), QSettings::IniFormat);
+        ini.beginWriteArray(QStringLiteral("Modems"), 1);
+        ini.setArrayIndex(0);
+        ini.setValue(QStringLiteral("Name"), QStringLiteral("Simulator"));
+        ini.setValue(QStringLiteral("Port"), first.mid(4));
+        ini.endArray();
+        ini.setValue(QStringLiteral("Location/CountryCode"), QStringLiteral("1"));
+        ini.setValue(QStringLiteral("Location/CityCode"), QStringLiteral("800"));
+        ini.sync();
+
+        s.env = QProcessEnvironment::systemEnvironment();
+        s.env.insert(QStringLiteral("TELLARO_HOME"), s.root());
+        s.env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        s.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        s.env.insert(QStringLiteral("TELLARO_TIME_SCALE"), QStringLiteral("0.1"));
+        if (!s.bus.start(withServiceDir ? m_build + QStringLiteral("/dbus-1/services") : QString(),
+                         s.env))
+            return false;
+        s.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s.bus.address());
+        return true;
+    }
+
+    static QList<QJsonObject> simRecords(const Setup &s)
+    {
+        QList<QJsonObject> out;
+        QFile f(s.record());
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    out << QJsonDocument::fromJson(line).object();
+        return out;
+    }
+
+    // gdbus as a shell script would call it; returns its standard output,
+    // or its standard error when the call failed.
+    static QString gdbus(const Setup &s, const QString &method, const QStringList &args = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(s.env);
+        p.start(QStringLiteral("gdbus"),
+                QStringList{"call", "--session", "--dest", Automation::kService, "--object-path",
+                            Automation::kObjectPath, "--method",
+                            QLatin1String(Automation::kInterface) + u'.' + method}
+                    + args);
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("gdbus did not finish");
+        return QString::fromUtf8(p.exitCode() == 0 ? p.readAllStandardOutput()
+                                                   : p.readAllStandardError())
+            .trimmed();
+    }
+
+    static bool serviceOnBus(const Setup &s)
+    {
+        QDBusConnection c = QDBusConnection::connectToBus(s.bus.address(), s.bus.address());
+        const bool up = c.interface()->isServiceRegistered(QLatin1String(Automation::kService));
+        QDBusConnection::disconnectFromBus(s.bus.address());
+        return up;
+    }
+
+    static QString recipient(const QString &name)
+    {
+        const QString number = name == QLatin1String("Alice") ? QStringLiteral("5551111")
+                                                                : QStringLiteral("5552222");
+        return recipientDigits(QueueEntry{QStringLiteral("1"), QStringLiteral("0212"), number,
+                                          QString(), 0, 0, QString()});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_build = qEnvironmentVariable("TELLARO_BUILD_DIR");
+        if (m_build.isEmpty() || !QFileInfo(m_build + QStringLiteral("/src/tellaro")).isExecutable())
+            QSKIP("TELLARO_BUILD_DIR does not hold the built program");
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
+            QSKIP("dbus-daemon and gdbus are needed");
+    }
+
+    // `tellaro NAME word1 word2`: the message goes out, the program ends by
+    // itself, and its exit status says whether the message was sent.
+    void commandLineRun_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outcome"); // at the simulator, empty: no page
+        QTest::addColumn<QStringList>("outbox");
+
+        QTest::newRow("message accepted")
+            << QStringList{"Alice", "word1", "word2"} << QStringList() << 0 << "accepted"
+            << QStringList{"Message Sent Successfully"};
+        QTest::newRow("message refused by the centre")
+            << QStringList{"Alice", "word1", "word2"} << QStringList{"--behaviour", "refuse-nak"} << 1
+            << "refused" << QStringList{"Message Rejected By Pager Company"};
+        QTest::newRow("name not in the directory")
+            << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << ""
+            << QStringList{"Aborted - Zed is not in Telephone Directory"};
+    }
+    void commandLineRun()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, outbox);
+
+        Setup s;
+        QVERIFY(prepare(s, simArgs));
+        QProcess tellaro;
+        tellaro.setProcessEnvironment(s.env);
+        tellaro.start(m_build + QStringLiteral("/src/tellaro"), args);
+        QVERIFY(tellaro.waitForStarted(5000));
+        QVERIFY2(tellaro.waitForFinished(90000), "the program did not end by itself");
+        QCOMPARE(tellaro.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tellaro.exitCode(), exitCode);
+
+        const QList<QJsonObject> pages = simRecords(s);
+        QCOMPARE(pages.size(), outcome.isEmpty() ? 0 : 1);
+        if (!outcome.isEmpty()) {
+            QCOMPARE(pages.at(0).value("text").toString(), QStringLiteral("word1 word2"));
+            QCOMPARE(pages.at(0).value("recipient").toString(), recipient(args.at(0)));
+            QCOMPARE(pages.at(0).value("outcome").toString(), outcome);
+        }
+        QCOMPARE(Fixture::outboxStatuses(s.root()), outbox);
+    }
+
+    // An automation client starts the program, queues by name, asks for a
+    // send, and the program ends once the send run is over.
+    void automationSendReachesSimulator()
+    {
+        Setup s;
+        QVERIFY(prepare(s));
+        QProcess tellaro;
+        tellaro.setProcessEnvironment(s.env);
+        tellaro.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+        QVERIFY(tellaro.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+
+        const QString refused = gdbus(s, "TellaroQueueGroup", {"'never queued'", "7"});
+        QVERIFY2(refused.contains(QLatin1String(Automation::kInvalidIndex)), qPrintable(refused));
+        QCOMPARE(gdbus(s, "TellaroQueueByName", {"'via the bus'", "'Bob'"}), QStringLiteral("()"));
+        QCOMPARE(gdbus(s, "TellaroSendMessages"), QStringLiteral("()"));
+        QVERIFY2(tellaro.waitForFinished(90000), "the program did not end after the send run");
+        QCOMPARE(tellaro.exitCode(), 0);
+
+        const QList<QJsonObject> pages = simRecords(s);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.at(0).value("text").toString(), QStringLiteral("via the bus"));
+        QCOMPARE(pages.at(0).value("recipient").toString(), recipient(QStringLiteral("Bob")));
+        QCOMPARE(Fixture::outboxStatuses(s.root()), QStringList{"Message Sent Successfully"});
+    }
+
+    // The build tree's activation file starts the program on the first call;
+    // TellaroClose answers and then ends it.
+    void busActivation()
+    {
+        Setup s;
+        QVERIFY(prepare(s, {}, true));
+        QVERIFY(!serviceOnBus(s));
+        QCOMPARE(gdbus(s, "TellaroShow"), QStringLiteral("()"));
+        QVERIFY(serviceOnBus(s));
+        QCOMPARE(gdbus(s, "TellaroQueueByName", {"'saved at close'", "'Alice'"}), QStringLiteral("()"));
+        QCOMPARE(gdbus(s, "TellaroClose"), QStringLiteral("()"));
+        QTRY_VERIFY_WITH_TIMEOUT(!serviceOnBus(s), 15000);
+        QVector<QueueEntry> saved;
+        QVERIFY(DataFiles::loadQueue(DataFolder{s.root()}.queue(), &saved).ok());
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(saved.at(1).Message, QStringLiteral("saved at close"));
+        QVERIFY(simRecords(s).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
