@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 
 Remote::Remote(frmMain &main, QObject *parent) : QObject(parent), m_main(main) {}
@@ -129,6 +130,13 @@ void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
     m_main.txtMessage->setPlainText(Message);
     if (!checkIndex("GroupIndex", GroupIndex, m_main.cmbGroupName->count()))
         return;
+    // Selecting loads the group's members into lstGroup. The list already
+    // selects its first group after loading, and choosing the item that is
+    // current would change nothing, so the members are always read afresh.
+    if (m_main.cmbGroupName->currentIndex() == GroupIndex) {
+        const QSignalBlocker quiet(m_main.cmbGroupName);
+        m_main.cmbGroupName->setCurrentIndex(-1);
+    }
     m_main.cmbGroupName->setCurrentIndex(GroupIndex);
     m_main.RemoteQueueGroup();
 }
