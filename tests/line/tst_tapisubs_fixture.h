@@ -155,7 +155,8 @@ struct Rig {
     TAPISubs tapi{&panes};
     SerialLink link{&panes, &tapi};
     bool callUp = false;
-    QString caption;
+    // The label starts at the idle caption, so start-up's "1" is no change.
+    QString caption = QStringLiteral("1");
     QList<quint32> states;
     QList<quint32> modes;
     QStringList responses;
