@@ -41,6 +41,7 @@ const char kBook[] = R"([
  {"number": "5550115", "baud": 300},
  {"number": "5550116", "behaviour": "slow", "replyDelayMs": 400},
  {"number": "5550117", "answerDelayMs": 3000},
+ {"number": "5550118", "behaviour": "noise", "noiseIntervalMs": 50},
  {"number": "5550120", "protocol": "orange"},
  {"number": "5550121", "protocol": "vodafone"},
  {"number": "5550122", "protocol": "libertel"},
@@ -243,9 +244,12 @@ private:
         return out;
     }
 
-    // Opens the modem in its power-on state.
+    // Opens the modem in its power-on state. The simulator learns of the
+    // previous caller's close a moment after it happens; a caller arriving
+    // within that moment would talk into the call the close is to end.
     std::unique_ptr<PtyLine> openModem()
     {
+        QTest::qWait(150);
         auto line = std::make_unique<PtyLine>(m_pty);
         if (!line->isOpen())
             return nullptr;
@@ -473,6 +477,22 @@ private Q_SLOTS:
         QCOMPARE(modem->readUntil("NO CARRIER\r\n", 3000), QByteArray("\r\nNO CARRIER\r\n"));
     }
 
+    // Line noise never looks like a word or a control byte to the caller,
+    // and the centre still answers through it.
+    void noiseIsHarmless()
+    {
+        auto modem = openModem();
+        QVERIFY(modem);
+        modem->send("ATE0DT5550118\r");
+        QVERIFY(modem->readUntil("\r\nCONNECT 9600\r\n").endsWith("\r\nCONNECT 9600\r\n"));
+        const QByteArray noise = modem->readFor(300);
+        QVERIFY(noise.size() >= 6);
+        for (char c : noise)
+            QVERIFY2(uchar(c) >= 0xA1, qPrintable(QString::number(uchar(c))));
+        modem->send("\r");
+        QVERIFY(modem->readUntil("ID=\r").endsWith("ID=\r"));
+    }
+
     // The escape keeps the call: ATO resumes it. Closing the port in the
     // middle of a call drops it, and the next caller finds a fresh modem.
     void escapeResumeAndPortClose()
@@ -497,8 +517,11 @@ private Q_SLOTS:
 
         modem->send("ATDT5550120\r"); // Orange talks first
         QVERIFY(modem->readUntil("Send a message").endsWith("Send a message"));
+        modem->readFor(200);
+        modem->send("s"); // and asks for the number: unread when the port closes
+        QTest::qWait(200);
         modem.reset();
-        QTest::qWait(100);
+        QTest::qWait(150);
         PtyLine again(m_pty);
         again.send("AT\r");
         QCOMPARE(again.readUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));

@@ -76,10 +76,14 @@ void PtyPort::write(const QByteArray &bytes)
 
 void PtyPort::readMaster()
 {
+    // A close seen before the next caller's bytes keeps them out of the
+    // call the close ends.
+    readWatch();
     char buf[4096];
     for (;;) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
+            m_lastRead.start();
             Q_EMIT received(QByteArray(buf, int(n)));
             continue;
         }
@@ -105,9 +109,12 @@ void PtyPort::readWatch()
     if (!lastClosed)
         return;
     // Whatever the modem said that nobody read would greet the next caller:
-    // a serial line does not keep it. When a new caller has already opened
-    // the port, what is queued may be its own answer, so it stays.
-    if (m_openCount == 0)
+    // a serial line does not keep it. But the close can be reported after
+    // the next caller's first bytes have already been read (the watch and
+    // the line are separate queues): when the line was busy a moment ago,
+    // what is queued may be that caller's answer, and it stays.
+    if (!m_lastRead.isValid() || m_lastRead.elapsed() > kQuietMs) {
         tcflush(m_slave, TCIFLUSH);
+    }
     Q_EMIT closedByCaller();
 }

@@ -6,6 +6,7 @@
 // watch on the slave device tells when the last caller has closed it, which
 // stands in for DTR dropping.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,8 @@ private:
     int m_slave = -1;
     int m_watch = -1;
     int m_openCount = 0;
+    static constexpr int kQuietMs = 100;
+    QElapsedTimer m_lastRead;
     QString m_slavePath;
     QSocketNotifier *m_masterNotifier = nullptr;
     QSocketNotifier *m_watchNotifier = nullptr;
