@@ -70,6 +70,13 @@ bool isPrintable(char byte)
     return static_cast<unsigned char>(byte) > 31;
 }
 
+// An SVG picture drawn for a label at the label's pixel ratio.
+QPixmap picture(const QString &resource, const QLabel *label)
+{
+    const qreal dpr = label->devicePixelRatioF();
+    return QIcon(resource).pixmap(label->size(), qMax<qreal>(1.0, dpr));
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -160,8 +167,8 @@ void frmMain::buildWidgets()
 
     y += kRowH + 6;
     caption(QStringLiteral("Country code"), c, kMargin, y);
-    caption(QStringLiteral("Area code"), c, 86, y);
-    caption(QStringLiteral("Number"), c, 176, y);
+    caption(QStringLiteral("Area code"), c, 104, y);
+    caption(QStringLiteral("Number"), c, 198, y);
     y += 16;
     auto numberField = [&](const char *name, int x, int w) {
         auto *e = new QLineEdit(c);
@@ -170,9 +177,9 @@ void frmMain::buildWidgets()
         e->installEventFilter(this);
         return e;
     };
-    txtCountryCode = numberField("txtCountryCode", kMargin, 70);
-    txtAreaCode = numberField("txtAreaCode", 86, 84);
-    txtNumber = numberField("txtNumber", 176, 182);
+    txtCountryCode = numberField("txtCountryCode", kMargin, 86);
+    txtAreaCode = numberField("txtAreaCode", 104, 86);
+    txtNumber = numberField("txtNumber", 198, 160);
 
     y += kRowH + 8;
     caption(QStringLiteral("Message"), c, kMargin, y);
@@ -691,8 +698,8 @@ void frmMain::Form_Load()
             showStatus(q.message);
     }
 
-    Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(Picture1->size()));
-    imgSbar->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(QSize(16, 16)));
+    Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
+    imgSbar->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), imgSbar));
 
     examineCommandLine();
 }
@@ -753,12 +760,11 @@ void frmMain::animate()
 {
     if (CallUp) {
         Picture1->move(twipsToPixelsX(150), twipsToPixelsY(30));
-        Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_call%1.svg").arg(m_animFrame))
-                                .pixmap(Picture1->size()));
+        Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_call%1.svg").arg(m_animFrame), Picture1));
         m_animFrame = (m_animFrame + 1) % 4;
     } else {
         Picture1->move(twipsToPixelsX(30), 0);
-        Picture1->setPixmap(QIcon(QStringLiteral(":/icons/pager_idle.svg")).pixmap(Picture1->size()));
+        Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
     }
     Picture1->setProperty("frame", CallUp ? (m_animFrame + 3) % 4 : -1);
 }

@@ -47,7 +47,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     Image1 = new QLabel(Picture1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(96, 96);
-    Image1->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(96, 96)));
+    Image1->setPixmap(QIcon(QStringLiteral(":/icons/logo.svg")).pixmap(QSize(96, 96), devicePixelRatioF()));
     Image1->move(Picture1->width() - 7 - Image1->width(), 11);
 
     auto *title = new QLabel(QStringLiteral("Tellaro"), frSplash);
@@ -61,7 +61,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 
     Image2 = new QLabel(frSplash);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(QIcon(QStringLiteral(":/icons/pager_call3.svg")).pixmap(QSize(40, 28)));
+    Image2->setPixmap(QIcon(QStringLiteral(":/icons/pager_call3.svg")).pixmap(QSize(40, 28), devicePixelRatioF()));
     Image2->setGeometry(frSplash->width() - 56, 22, 40, 28);
 
     Label2 = new QLabel(versionText(TELLARO_VERSION_MAJOR, TELLARO_VERSION_MINOR), frSplash);

@@ -21,26 +21,36 @@ int g_currentIcon = -1;
 QPointer<QWidget> g_lastWindowUnderCursor;
 QPointer<QWidget> g_currentForm;
 
-QPixmap renderSvg(const QString &resource, int logical, qreal dpr, QPoint offset = {})
+QPixmap blankPixmap(qreal dpr)
 {
     QPixmap pm(QSize(qCeil(ToolIcon::kSize * dpr), qCeil(ToolIcon::kSize * dpr)));
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
+    return pm;
+}
+
+// Draws the SVG centred in the icon square, vector to device pixels, so it
+// stays sharp at any pixel ratio.
+void renderSvg(QPixmap &pm, const QString &resource, int logical, QPoint offset = {})
+{
     QSvgRenderer svg(resource);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const int m = (ToolIcon::kSize - logical) / 2;
     svg.render(&p, QRectF(m + offset.x(), m + offset.y(), logical, logical));
-    return pm;
 }
 
-// A one-pixel bevel: raised for the highlight, sunken for the pressed picture.
-void drawBevel(QPixmap &pm, bool raised)
+// The button face behind a highlighted or pressed icon: a tint of the
+// selection colour inside a one-pixel bevel, raised or sunken.
+void drawFace(QPixmap &pm, bool raised)
 {
     QPainter p(&pm);
     const QPalette pal = QApplication::palette();
+    QColor tint = pal.color(QPalette::Highlight);
+    tint.setAlpha(raised ? 40 : 80);
+    p.fillRect(QRectF(1, 1, ToolIcon::kSize - 2, ToolIcon::kSize - 2), tint);
     const QColor light = pal.color(QPalette::Light);
-    const QColor dark = pal.color(QPalette::Dark);
+    const QColor dark = pal.color(QPalette::Shadow);
     const QRectF r(0.5, 0.5, ToolIcon::kSize - 1, ToolIcon::kSize - 1);
     p.setPen(QPen(raised ? light : dark, 1));
     p.drawLine(r.topLeft(), r.topRight());
@@ -138,15 +148,18 @@ void ToolIcon::followAction(QAction *action)
 
 QPixmap ToolIcon::pixmapFor(Picture p, qreal dpr) const
 {
-    QPixmap pm = renderSvg(m_svg, kGlyph, dpr, p == Down ? QPoint(1, 1) : QPoint());
+    QPixmap pm = blankPixmap(dpr);
     if (p != Normal)
-        drawBevel(pm, p == Highlight);
+        drawFace(pm, p == Highlight);
+    renderSvg(pm, m_svg, kGlyph, p == Down ? QPoint(1, 1) : QPoint());
     return pm;
 }
 
 QPixmap ToolIcon::disabledPixmap(qreal dpr) const
 {
-    return renderSvg(m_disabledSvg.isEmpty() ? m_svg : m_disabledSvg, kGlyph, dpr);
+    QPixmap pm = blankPixmap(dpr);
+    renderSvg(pm, m_disabledSvg.isEmpty() ? m_svg : m_disabledSvg, kGlyph);
+    return pm;
 }
 
 void ToolIcon::paintEvent(QPaintEvent *)
@@ -177,7 +190,8 @@ void ToolIcon::mouseMoveEvent(QMouseEvent *e)
 {
     if (!(e->buttons() & Qt::LeftButton))
         Toolbar::TrackIcon(form(), m_index);
-    QWidget::mouseMoveEvent(e);
+    // Handled here: passed on, the background's own move would restore it.
+    e->accept();
 }
 
 void ToolIcon::mousePressEvent(QMouseEvent *e)

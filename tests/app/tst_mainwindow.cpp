@@ -3,6 +3,7 @@
 // dispatch, text-file insertion, and the program's single running copy.
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "app/toolbar.h"
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
 #include "store/datafiles.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void toolbarDispatch_data();
     void toolbarDispatch();
     void toolbarLayout();
+    void iconTracking();
     void insertTextFile_data();
     void insertTextFile();
     void readmeText();
@@ -492,6 +494,49 @@ void tst_MainWindow::toolbarLayout()
     // The right-hand control keeps 6 pixels from the right edge.
     QCOMPARE(w->Services->geometry().right(), central->width() - 1 - 6);
     QCOMPARE(w->Services->y(), 4);
+}
+
+// The pointer over an icon highlights it, pressing shows the pressed picture,
+// and moving on to the window background restores the normal one.
+void tst_MainWindow::iconTracking()
+{
+    frmMain *w = open({centre("Alpha")});
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *icon = w->findChild<ToolIcon *>(QStringLiteral("picToolIcons_1"));
+    auto *other = w->findChild<ToolIcon *>(QStringLiteral("picToolIcons_4"));
+    QVERIFY(icon && other);
+    auto hover = [](QWidget *target, QPoint at) {
+        QCursor::setPos(target->mapToGlobal(at));
+        QTest::mouseMove(target, at);
+        QCoreApplication::processEvents();
+    };
+    hover(icon, QPoint(10, 10));
+    QCOMPARE(icon->picture(), ToolIcon::Highlight);
+    QCOMPARE(Toolbar::CurrentIcon(), 1);
+
+    QTest::mousePress(icon, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(icon->picture(), ToolIcon::Down);
+    QTest::mouseRelease(icon, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(icon->picture(), ToolIcon::Highlight);
+
+    hover(other, QPoint(5, 5));
+    QCOMPARE(icon->picture(), ToolIcon::Normal);
+    QCOMPARE(other->picture(), ToolIcon::Highlight);
+    QCOMPARE(Toolbar::CurrentIcon(), 4);
+
+    hover(w->centralWidget(), QPoint(200, 150));
+    QCOMPARE(other->picture(), ToolIcon::Normal);
+    QCOMPARE(Toolbar::CurrentIcon(), -1);
+
+    // The three pictures differ, at any pixel ratio.
+    for (qreal dpr : {1.0, 2.0}) {
+        const QImage normal = icon->pixmapFor(ToolIcon::Normal, dpr).toImage();
+        QCOMPARE(normal.width(), qCeil(ToolIcon::kSize * dpr));
+        QVERIFY(normal != icon->pixmapFor(ToolIcon::Highlight, dpr).toImage());
+        QVERIFY(normal != icon->pixmapFor(ToolIcon::Down, dpr).toImage());
+    }
 }
 
 void tst_MainWindow::insertTextFile_data()
