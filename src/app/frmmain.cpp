@@ -462,7 +462,10 @@ void frmMain::buildToolbar()
     // to stop.
     picToolIcons[2]->setObjectName(QStringLiteral("picToolIcons_2"));
     picToolIcons[2]->setDisabledPicture(QStringLiteral(":/icons/stop_disabled.svg"));
+    picToolIcons[0]->followAction(mnuSend);
+    picToolIcons[1]->followAction(mnuQueue);
     picToolIcons[2]->followAction(mnuHangUp);
+    picToolIcons[3]->followAction(mnuLog);
     picToolIcons[7]->followAction(mnuNew);
     picToolIcons[8]->followAction(mnuEditPhone);
     picToolIcons[9]->followAction(mnuDelete);
@@ -473,6 +476,12 @@ void frmMain::buildToolbar()
     for (QWidget *w : {static_cast<QWidget *>(m_central)})
         w->setMouseTracking(true);
     m_central->installEventFilter(this);
+
+    // Tab order follows the compose panel from the recipient to the message.
+    QWidget *order[] = {Names, Country, txtCountryCode, txtAreaCode, txtNumber, txtMessage, Services};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    Names->setFocus();
 }
 
 // --------------------------------------------------------------- geometry

@@ -3,7 +3,9 @@
 // dispatch, text-file insertion, and the program's single running copy.
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "app/helpwindow.h"
 #include "app/toolbar.h"
+#include "platform/clock.h"
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
 #include "store/datafiles.h"
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -75,6 +78,9 @@ private Q_SLOTS:
     void startsWithDefaults_data();
     void startsWithDefaults();
     void restoresQueue();
+    void damagedFileReported();
+    void animationFollowsCall();
+    void helpGuide();
     void panelSizes_data();
     void panelSizes();
     void positionStoredUnlessMinimised();
@@ -116,6 +122,8 @@ void tst_MainWindow::initTestCase()
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // Timers at a twentieth of their design intervals.
+    qputenv("TELLARO_TIME_SCALE", "0.05");
     setMessageAnswerer([this](const QString &text, int style, const QString &title) {
         m_prompts.append({text, style, title});
         return MsgResult::Ok;
@@ -159,9 +167,12 @@ void tst_MainWindow::startsWithDefaults_data()
     QTest::addColumn<QStringList>("centres");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("debugMode"); // "" = not stored
     QTest::newRow("default centre present")
-        << QStringList{"Alpha", "VoiceStream USA", "Zulu"} << "VoiceStream USA" << "/120";
-    QTest::newRow("default centre absent") << QStringList{"Alpha", "Beta"} << "Alpha" << "/100";
+        << QStringList{"Alpha", "VoiceStream USA", "Zulu"} << "VoiceStream USA" << "/120" << "";
+    QTest::newRow("default centre absent") << QStringList{"Alpha", "Beta"} << "Alpha" << "/100" << "";
+    QTest::newRow("debug mode on") << QStringList{"Alpha"} << "Alpha" << "/100" << "1";
+    QTest::newRow("debug mode other value") << QStringList{"Alpha"} << "Alpha" << "/100" << "yes";
 }
 
 void tst_MainWindow::startsWithDefaults()
@@ -169,6 +180,9 @@ void tst_MainWindow::startsWithDefaults()
     QFETCH(QStringList, centres);
     QFETCH(QString, selected);
     QFETCH(QString, total);
+    QFETCH(QString, debugMode);
+    if (!debugMode.isEmpty())
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("DebugMode"), debugMode);
     QVector<ServiceCentre> table;
     for (const QString &name : centres)
         table << centre(name, name == QLatin1String("VoiceStream USA") ? "120" : "100");
@@ -184,7 +198,7 @@ void tst_MainWindow::startsWithDefaults()
     QCOMPARE(w->Services->currentText(), selected);
     QCOMPARE(w->lblTotal->text(), total);
     QCOMPARE(w->statusText(), QString());
-    QVERIFY(w->mnuDebug->menuAction()->isVisible() == false);
+    QCOMPARE(w->mnuDebug->menuAction()->isVisible(), debugMode == QLatin1String("1"));
     QCOMPARE(w->Country->count(), 242);
     // The folders below the data folder exist after start-up.
     for (const char *dir : {"Pager", "Pager/Outbox", "Data"})
@@ -203,7 +217,7 @@ void tst_MainWindow::startsWithDefaults()
     for (const auto &t : timers) {
         auto *timer = w->findChild<QTimer *>(QLatin1String(t.name));
         QVERIFY2(timer, t.name);
-        QCOMPARE(timer->interval(), t.ms);
+        QCOMPARE(timer->interval(), Clock::scaled(t.ms));
         if (t.active >= 0)
             QCOMPARE(timer->isActive(), bool(t.active));
     }
@@ -222,6 +236,63 @@ void tst_MainWindow::restoresQueue()
     QCOMPARE(w->MessageQueue->currentRow(), 0);
     QCOMPARE(w->state().queue.count(), 2);
     QCOMPARE(w->state().queue.queue.at(2).Message, QStringLiteral("second"));
+}
+
+void tst_MainWindow::damagedFileReported()
+{
+    const DataFolder f{m_home->path()};
+    QVERIFY(DataFiles::saveServiceCentres(f.smsc(), {centre("Alpha")}).ok());
+    QByteArray bytes = DataFiles::encode(DirectoryEntry{"Ann", "44", "20", "5550100", "Alpha"});
+    QFile phones(f.phones());
+    QVERIFY(phones.open(QIODevice::WriteOnly));
+    phones.write(bytes + bytes.left(5)); // one whole entry, then a broken one
+    phones.close();
+    frmMain *w = open();
+    QVERIFY(w);
+    QCOMPARE(w->Names->count(), 1);
+    QVERIFY2(w->statusText().contains(QStringLiteral("phones.dat")), qPrintable(w->statusText()));
+}
+
+void tst_MainWindow::animationFollowsCall()
+{
+    frmMain *w = open({centre("Alpha")});
+    QVERIFY(w);
+    auto *picture = w->findChild<QLabel *>(QStringLiteral("Picture1"));
+    QVERIFY(picture);
+    QCOMPARE(picture->pos(), QPoint(w->twipsToPixelsX(30), 0));
+    w->CallUp = true;
+    QTRY_COMPARE(picture->pos(), QPoint(w->twipsToPixelsX(150), w->twipsToPixelsY(30)));
+    // The four call pictures follow one another, then start again.
+    QList<int> frames;
+    while (frames.size() < 5) {
+        QTRY_VERIFY(frames.isEmpty() || picture->property("frame").toInt() != frames.last());
+        frames << picture->property("frame").toInt();
+    }
+    for (int i = 1; i < frames.size(); ++i)
+        QCOMPARE(frames.at(i), (frames.at(i - 1) + 1) % 4);
+    w->CallUp = false;
+    QTRY_COMPARE(picture->pos(), QPoint(w->twipsToPixelsX(30), 0));
+}
+
+void tst_MainWindow::helpGuide()
+{
+    frmMain *w = open({centre("Alpha")});
+    QVERIFY(w);
+    w->mnuSearch->trigger();
+    auto *help = w->findChild<HelpWindow *>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->search(QString()).size(), help->topics()->count());
+    QVERIFY(help->topics()->count() >= 5);
+    const QStringList modem = help->search(QStringLiteral("serial PORT"));
+    QVERIFY(modem.contains(QStringLiteral("Setting up a modem")));
+    QVERIFY(!modem.contains(QStringLiteral("Reading the outbox")));
+    help->searchBox()->setText(QStringLiteral("outbox browse"));
+    QCOMPARE(help->topics()->count(), 1);
+    QVERIFY(help->search(QStringLiteral("nosuchword")).isEmpty());
+    w->mnuContents->trigger();
+    QCOMPARE(help->searchBox()->text(), QString());
+    QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Adding a service center")));
 }
 
 void tst_MainWindow::panelSizes_data()
