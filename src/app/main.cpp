@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -85,9 +86,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tellaro"));
     QApplication::setOrganizationName(QStringLiteral("Tellaro"));
 
+    // Signals and activation requests can arrive while the window loads
+    // (the splash lets events run): both act once there is a window.
+    QPointer<frmMain> window;
+    bool closeRequested = false;
+    installSignalPipe(&app, [&window, &closeRequested] {
+        if (window)
+            window->close();
+        else
+            closeRequested = true;
+    });
+
     SingleInstance instance(DataLocation::dataFolder());
     if (!instance.claim())
         return 0; // the running copy has been brought to the front
+    QObject::connect(&instance, &SingleInstance::activationRequested, &app,
+                     [&window] { bringToFront(window); });
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto *splash = new frmSplash;
@@ -96,21 +110,14 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     frmMain::setProgramArguments(app.arguments().mid(1));
-    QPointer<frmMain> window = new frmMain;
+    window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
 
     delete splash;
     QApplication::restoreOverrideCursor();
     window->show();
-
-    QObject::connect(&instance, &SingleInstance::activationRequested, window,
-                     [window] { bringToFront(window); });
-    installSignalPipe(&app, [window] {
-        if (window)
-            window->close();
-        else
-            QApplication::quit();
-    });
+    if (closeRequested) // asked to stop while loading: stop once running
+        QTimer::singleShot(0, window, &QWidget::close);
 
     return app.exec();
 }

@@ -717,21 +717,31 @@ void tst_MainWindow::secondCopyEnds()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
+    const QString name = SingleInstance::serverName(m_home->path());
+    auto answering = [&name] {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        const bool up = probe.waitForConnected(200);
+        probe.abort();
+        return up;
+    };
+
+    // A copy that crashed leaves its socket behind; the next one still runs.
+    QProcess crashed;
+    crashed.setProcessEnvironment(env);
+    crashed.start(program, {});
+    QVERIFY(crashed.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(answering(), 15000);
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished(5000));
+    QVERIFY(!answering());
+
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, {});
     QVERIFY(first.waitForStarted());
     // The first copy is up once its socket answers.
-    const QString name = SingleInstance::serverName(m_home->path());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QLocalSocket probe;
-            probe.connectToServer(name);
-            const bool up = probe.waitForConnected(200);
-            probe.abort();
-            return up;
-        }(),
-        15000);
+    QTRY_VERIFY_WITH_TIMEOUT(answering(), 15000);
 
     QProcess second;
     second.setProcessEnvironment(env);
