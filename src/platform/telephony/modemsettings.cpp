@@ -87,25 +87,34 @@ void saveModems(const QVector<ModemEntry> &modems)
     s.sync();
 }
 
+QString countryCodeForTerritory(QLocale::Territory t)
+{
+    // Where the locale's English name and the country table's differ.
+    static const struct { QLocale::Territory territory; const char *table; } aliases[] = {
+        {QLocale::UnitedStates, "United States of America"},
+        {QLocale::CzechRepublic, "Czech Republic"},
+        {QLocale::IvoryCoast, "Ivory Coast"},
+        {QLocale::CapeVerde, "Cape Verde Islands"},
+        {QLocale::CongoBrazzaville, "Congo"},
+        {QLocale::CongoKinshasa, "Congo, Democratic Republic of the"},
+        {QLocale::Macedonia, "F.Y.R.O.M. (Former Yugoslav Republic of Macedonia)"},
+        {QLocale::Micronesia, "Micronesia, Federated States of"},
+        {QLocale::SouthKorea, "Korea (Republic of)"},
+        {QLocale::NorthKorea, "Korea (North)"},
+        {QLocale::HongKong, "Hong Kong SAR, PRC"},
+        {QLocale::BosniaAndHerzegowina, "Bosnia and Herzegovina"},
+    };
+    if (t == QLocale::AnyTerritory)
+        return QStringLiteral("1");
+    for (const auto &a : aliases)
+        if (a.territory == t)
+            return ::countryCodeForTerritory(QString::fromLatin1(a.table));
+    return ::countryCodeForTerritory(QLocale::territoryToString(t));
+}
+
 QString localeCountryCode()
 {
-    const QLocale::Territory t = QLocale::system().territory();
-    QString name = QLocale::territoryToString(t);
-    // Where the locale's English name and the country table's differ.
-    static const struct { const char *locale, *table; } aliases[] = {
-        {"United States", "USA"},
-        {"United Kingdom", "UK"},
-        {"Russia", "Russian Federation"},
-        {"South Korea", "Korea, South"},
-        {"North Korea", "Korea, North"},
-    };
-    QString code = countryCodeForTerritory(name);
-    if (code == QLatin1String("1") && t != QLocale::UnitedStates && t != QLocale::Canada) {
-        for (const auto &a : aliases)
-            if (name == QLatin1String(a.locale))
-                code = countryCodeForTerritory(QString::fromLatin1(a.table));
-    }
-    return code;
+    return countryCodeForTerritory(QLocale::system().territory());
 }
 
 DialLocation loadLocation()

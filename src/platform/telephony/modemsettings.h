@@ -6,6 +6,7 @@
 #include "platform/telephony/location.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QVector>
 
@@ -33,6 +34,7 @@ DialLocation loadLocation();
 void saveLocation(const DialLocation &loc);
 // The country code of the system locale's territory, "1" when unknown.
 QString localeCountryCode();
+QString countryCodeForTerritory(QLocale::Territory territory);
 
 // Whether the port exists and can be used now: a character device we may read
 // and write, or a well-formed network address. why says what is wrong.
