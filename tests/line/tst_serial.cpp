@@ -39,10 +39,11 @@ private Q_SLOTS:
     void cutting();
     void burstOverThousandBytes();
     void lostDeviceClosesLink();
+    void sevenBitsOnPseudoTerminal();
     void openAndCloseFailuresAreLogged();
 
 private:
-    void connectAt(int speed = 19200);
+    void connectAt(int speed = 19200, quint8 dataBits = 8, quint8 parity = DeviceConfig::NoParity);
 
     QScopedPointer<QTemporaryDir> m_settings;
     QScopedPointer<PtyPeer> m_peer;
@@ -71,10 +72,12 @@ void tst_Serial::cleanup()
     m_peer.reset();
 }
 
-void tst_Serial::connectAt(int speed)
+void tst_Serial::connectAt(int speed, quint8 dataBits, quint8 parity)
 {
     DeviceConfig c;
     c.speed = quint32(speed);
+    c.dataBits = dataBits;
+    c.parity = parity;
     c.flow = DeviceConfig::NoFlow;
     setModems({{QStringLiteral("Wired terminal"), QStringLiteral("direct:") + m_peer->path(), c.toBlob()}});
     m_rig->tapi.InitializeTapi();
@@ -216,6 +219,16 @@ void tst_Serial::lostDeviceClosesLink()
     QVERIFY(m_rig->panes.tapiLog().contains(QStringLiteral("Failed to Close Comm Port")));
     char buf[Smsc::kBufferSize];
     QCOMPARE(Smsc::GetRxCharacters(buf), 0);
+}
+
+void tst_Serial::sevenBitsOnPseudoTerminal()
+{
+    // 7E1 cannot be set on a pseudo-terminal: the line falls back to 8N1
+    // and says so, instead of failing the call.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("pseudo-terminal.*8N1")));
+    connectAt(2400, 7, DeviceConfig::EvenParity);
+    m_peer->write("\xA3\r\n");
+    QTRY_COMPARE(m_rig->allResponses(), QStringLiteral("£\r\n"));
 }
 
 void tst_Serial::openAndCloseFailuresAreLogged()
