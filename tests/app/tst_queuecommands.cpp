@@ -2,6 +2,8 @@
 // timers, with message boxes answered by a recorder and a data folder of the
 // test's own.
 #include "app/frmmain.h"
+#include "diagnostics/debugpanes.h"
+#include "diagnostics/frmdebug.h"
 #include "platform/datalocation.h"
 #include "queue/textprep.h"
 #include "store/datafiles.h"
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void popUpEnabling_data();
     void popUpEnabling();
     void viewQueueToggles();
+    void debugWindowFromStartUp();
 
 private:
     frmMain *open(const QVector<ServiceCentre> &centres = {},
@@ -697,6 +700,20 @@ void tst_QueueCommands::viewQueueToggles()
     QCOMPARE(GetSetting("Queue", "View", "?"), QStringLiteral("1"));
     QVERIFY(w->fraQueue->isVisible());
     QCOMPARE(w->height(), tall);
+}
+
+void tst_QueueCommands::debugWindowFromStartUp()
+{
+    frmMain *w = open();
+    QVERIFY(w);
+    frmDebug *debug = w->debugWindow();
+    QVERIFY(debug);
+    QVERIFY(!debug->isVisible());
+    QCOMPARE(debug->parentWidget(), static_cast<QWidget *>(w));
+    QVERIFY(debug->isWindow());
+    // The log is kept while the window stays hidden.
+    w->debugPanes().AppendTapiLog(QStringLiteral("Success! - lineInitialize"));
+    QVERIFY(debug->Text1->toPlainText().contains(QStringLiteral(": Success! - lineInitialize")));
 }
 
 QTEST_MAIN(tst_QueueCommands)
