@@ -4,6 +4,7 @@
 // main window joins them (see Rig).
 #include "tst_tapisubs_fixture.h"
 
+#include "platform/telephony/devconfig.h"
 #include "platform/telephony/telephony.h"
 
 #include <QTcpServer>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void carrierLostMidCall();
     void deviceVanishesMidCall();
     void silentModem();
+    void scriptedModem_data();
+    void scriptedModem();
     void tcpTerminal();
     void tcpTerminalRefused();
 
@@ -252,6 +255,70 @@ void tst_TAPISubsCalls::silentModem()
     QVERIFY(!rig.states.contains(LINECALLSTATE_DIALING)); // it never got to dial
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 10000);
     QCOMPARE(modem.received.count("ATH0\r"), 2); // the reset and the hang-up
+}
+
+void tst_TAPISubsCalls::scriptedModem_data()
+{
+    QTest::addColumn<QByteArray>("dialAnswer");   // the modem's answer to ATD
+    QTest::addColumn<QByteArray>("initAnswer");   // its answer to the extra init string
+    QTest::addColumn<bool>("pulse");
+    QTest::addColumn<quint32>("state");           // where the call ends up
+    QTest::addColumn<quint32>("mode");
+    QTest::addColumn<QByteArray>("sent");         // a command the modem must have seen
+    QTest::addColumn<QString>("early");           // text the link delivers unasked
+    const quint32 up = LINECALLSTATE_CONNECTED, down = LINECALLSTATE_DISCONNECTED;
+    QTest::newRow("verbose connect, centre speaks at once")
+        << QByteArray("\r\nCONNECT 9600/ARQ\r\nID=\r") << QByteArray("\r\nOK\r\n") << false
+        << up << 0u << QByteArray("AT&C1\r") << "ID=\r";
+    QTest::newRow("numeric connect") << QByteArray("1\r") << QByteArray("0\r") << false
+        << up << 0u << QByteArray("ATDT5550100\r") << "";
+    QTest::newRow("numeric busy") << QByteArray("7\r") << QByteArray("0\r") << false
+        << down << quint32(LINEDISCONNECTMODE_BUSY) << QByteArray("ATX4\r") << "";
+    QTest::newRow("pulse dialling") << QByteArray("\r\nCONNECT\r\n") << QByteArray("\r\nOK\r\n")
+        << true << up << 0u << QByteArray("ATDP5550100\r") << "";
+    QTest::newRow("init string refused") << QByteArray("\r\nCONNECT\r\n") << QByteArray("\r\nERROR\r\n")
+        << false << down << quint32(LINEDISCONNECTMODE_UNAVAIL) << QByteArray("AT&C1\r") << "";
+}
+
+void tst_TAPISubsCalls::scriptedModem()
+{
+    QFETCH(QByteArray, dialAnswer);
+    QFETCH(QByteArray, initAnswer);
+    QFETCH(bool, pulse);
+    QFETCH(quint32, state);
+    QFETCH(quint32, mode);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, early);
+    PtyPeer modem;
+    modem.answer = [&](const QByteArray &line) -> QByteArray {
+        if (line.startsWith("ATD"))
+            return dialAnswer;
+        if (line == "AT&C1")
+            return initAnswer;
+        return "\r\nOK\r\n";
+    };
+    DeviceConfig c;
+    c.initString = QStringLiteral("&C1");
+    c.pulse = pulse;
+    setModems({{QStringLiteral("Scripted modem"), modem.path(), c.toBlob()}});
+    Rig rig;
+    rig.tapi.InitializeTapi();
+    QVERIFY(rig.tapi.OpenLine(0));
+    QVERIFY(rig.tapi.ApplyDeviceConfig(0, QByteArray())); // the modem's own configuration
+    QCOMPARE(rig.tapi.MakeCall(QStringLiteral("5550100")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.states.contains(state), 10000);
+    QCOMPARE(rig.modes.at(rig.states.indexOf(state)), mode);
+    QVERIFY2(modem.received.contains(sent), modem.received.constData());
+    QVERIFY(modem.received.indexOf("ATZ\r") < modem.received.indexOf("ATE0\r"));
+    if (!early.isEmpty())
+        QTRY_COMPARE(rig.allResponses(), early);
+    if (state == LINECALLSTATE_CONNECTED)
+        rig.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 10000);
+    // Online, the hang-up escapes first; it ends with ATH0 either way.
+    if (state == LINECALLSTATE_CONNECTED)
+        QVERIFY(modem.received.contains("+++ATH0\r"));
+    QVERIFY(modem.received.endsWith("ATH0\r"));
 }
 
 void tst_TAPISubsCalls::tcpTerminal()

@@ -496,8 +496,13 @@ private:
             if (m_phase == Phase::Done)
                 return;
         }
-        if (m_phase == Phase::Connected)
-            m_splitter.takeRest(); // keep no conversation text here
+        if (m_phase == Phase::Connected) {
+            // Keep a short unfinished line (a NO CARRIER split over two
+            // reads), never the conversation itself.
+            const QByteArray rest = m_splitter.takeRest();
+            if (rest.size() <= 16)
+                m_splitter.feed(rest);
+        }
     }
 
     void onTimer()
