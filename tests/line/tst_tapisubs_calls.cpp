@@ -8,6 +8,7 @@
 #include "platform/telephony/telephony.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <sys/file.h>
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void scriptedModem();
     void tcpTerminal();
     void tcpTerminalRefused();
+    void tcpTerminalDropsConnection();
 
 private:
     QScopedPointer<QTemporaryDir> m_settings;
@@ -355,6 +357,29 @@ void tst_TAPISubsCalls::tcpTerminalRefused()
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 10000);
     QCOMPARE(rig.modes.at(rig.states.indexOf(LINECALLSTATE_DISCONNECTED)),
              quint32(LINEDISCONNECTMODE_REJECT));
+    QCOMPARE(rig.hangUps, 1);
+}
+
+void tst_TAPISubsCalls::tcpTerminalDropsConnection()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    setModems({{QStringLiteral("Network terminal"),
+                QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()), {}}});
+    Rig rig;
+    rig.tapi.InitializeTapi();
+    QCOMPARE(rig.dial(QStringLiteral("5550100")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("256"), 10000);
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *peer = server.nextPendingConnection();
+    peer->write("ID=\r");
+    peer->flush();
+    QTRY_COMPARE(rig.allResponses(), QStringLiteral("ID=\r"));
+    peer->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.states.contains(LINECALLSTATE_DISCONNECTED), 5000);
+    QCOMPARE(rig.modes.at(rig.states.indexOf(LINECALLSTATE_DISCONNECTED)),
+             quint32(LINEDISCONNECTMODE_NORMAL));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
     QCOMPARE(rig.hangUps, 1);
 }
 
