@@ -645,6 +645,16 @@ void frmMain::Form_Load()
                                 QStringLiteral("1000")).toDouble(&ok);
     if (ok)
         top = t;
+    // A position stored on a screen that is no longer attached would open
+    // the window where nobody can see it: use the designed one instead.
+    const QRect titleArea(twipsToPixelsX(left), twipsToPixelsY(top), 200, 30);
+    bool onScreen = false;
+    for (const QScreen *s : QGuiApplication::screens())
+        onScreen = onScreen || s->availableVirtualGeometry().intersects(titleArea);
+    if (!onScreen) {
+        left = 1000;
+        top = 1000;
+    }
     m_loadedTwips = QPointF(left, top);
     m_loadedPos = QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
     move(m_loadedPos);

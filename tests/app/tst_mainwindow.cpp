@@ -366,6 +366,14 @@ void tst_MainWindow::positionStoredUnlessMinimised()
     w->close();
     QCOMPARE(GetSetting("Settings", "MainLeft", ""), QStringLiteral("1500"));
     QCOMPARE(GetSetting("Settings", "MainTop", ""), QStringLiteral("2250"));
+    m_w.reset();
+
+    // A position off every screen opens at the designed one.
+    setting("Settings", "MainLeft", "-900000");
+    setting("Settings", "MainTop", "900000");
+    w = open();
+    QVERIFY(w);
+    QCOMPARE(w->pos(), QPoint(w->twipsToPixelsX(1000), w->twipsToPixelsY(1000)));
 }
 
 void tst_MainWindow::numberFieldKeys_data()
