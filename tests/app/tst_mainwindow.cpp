@@ -87,6 +87,7 @@ private Q_SLOTS:
     void numberFieldKeys_data();
     void numberFieldKeys();
     void messageKeysAndLimit();
+    void listsRefuseTyping();
     void insertEnabledAroundLimit_data();
     void insertEnabledAroundLimit();
     void autoCompletion();
@@ -262,12 +263,13 @@ void tst_MainWindow::animationFollowsCall()
     QCOMPARE(picture->pos(), QPoint(w->twipsToPixelsX(30), 0));
     w->CallUp = true;
     QTRY_COMPARE(picture->pos(), QPoint(w->twipsToPixelsX(150), w->twipsToPixelsY(30)));
-    // The four call pictures follow one another, then start again.
+    // The four call pictures follow one another, then start again: read
+    // after each tick, once the window has handled it.
     QList<int> frames;
-    while (frames.size() < 5) {
-        QTRY_VERIFY(frames.isEmpty() || picture->property("frame").toInt() != frames.last());
-        frames << picture->property("frame").toInt();
-    }
+    const QMetaObject::Connection tick = connect(
+        w->timAnimate, &QTimer::timeout, this, [&] { frames << picture->property("frame").toInt(); });
+    QTRY_VERIFY(frames.size() >= 6);
+    disconnect(tick);
     for (int i = 1; i < frames.size(); ++i)
         QCOMPARE(frames.at(i), (frames.at(i - 1) + 1) % 4);
     w->CallUp = false;
@@ -431,6 +433,34 @@ void tst_MainWindow::messageKeysAndLimit()
     QCOMPARE(w->lblTextCounter->text(), QStringLiteral("4"));
     QTest::keyClicks(w->txtMessage, QStringLiteral("xy"));
     QCOMPARE(w->txtMessage->toPlainText(), QStringLiteral("abcdx"));
+}
+
+// Country and Services are chosen, never typed into; choosing a country
+// fills its dialling code and moves on to the area code.
+void tst_MainWindow::listsRefuseTyping()
+{
+    frmMain *w = open({centre("Alpha", "100"), centre("Beta", "110")});
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->Services->currentText(), QStringLiteral("Alpha"));
+    QTest::keyClicks(w->Services, QStringLiteral("B"));
+    QCOMPARE(w->Services->currentText(), QStringLiteral("Alpha"));
+    QTest::keyClicks(w->Country, QStringLiteral("Ne"));
+    QCOMPARE(w->Country->currentIndex(), -1);
+
+    const int netherlands = w->Country->findText(QStringLiteral("Netherlands"));
+    QVERIFY(netherlands >= 0);
+    w->Country->setCurrentIndex(netherlands);
+    emit w->Country->activated(netherlands);
+    QCOMPARE(w->txtCountryCode->text(), QStringLiteral("31"));
+    QTRY_VERIFY(w->txtAreaCode->hasFocus());
+
+    // Choosing a centre in the list applies its limit.
+    w->Services->setCurrentIndex(1);
+    emit w->Services->activated(1);
+    QCOMPARE(w->lblTotal->text(), QStringLiteral("/110"));
+    QCOMPARE(w->state().MaxMessageLength, qint16(110));
 }
 
 void tst_MainWindow::insertEnabledAroundLimit_data()
