@@ -111,7 +111,9 @@ int openSerialLine(const QString &path, const DeviceConfig &cfg, OpenError *err,
         return -1;
     }
     cfmakeraw(&t);
-    t.c_cflag |= CREAD | CLOCAL;
+    // HUPCL: closing the port drops DTR, so a modem left online by an
+    // ended program or a shut-down line hangs up.
+    t.c_cflag |= CREAD | CLOCAL | HUPCL;
     t.c_cflag &= ~CRTSCTS;
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     if (cfg.flow == DeviceConfig::HardwareFlow)
