@@ -7,6 +7,10 @@
 #include "platform/telephony/devconfig.h"
 #include "platform/telephony/telephony.h"
 
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -63,6 +67,7 @@ private Q_SLOTS:
     void tcpTerminal();
     void tcpTerminalRefused();
     void tcpTerminalDropsConnection();
+    void tlsTerminalCertificateChecked();
 
 private:
     QScopedPointer<QTemporaryDir> m_settings;
@@ -381,6 +386,58 @@ void tst_TAPISubsCalls::tcpTerminalDropsConnection()
              quint32(LINEDISCONNECTMODE_NORMAL));
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
     QCOMPARE(rig.hangUps, 1);
+}
+
+void tst_TAPISubsCalls::tlsTerminalCertificateChecked()
+{
+    if (!QSslSocket::supportsSsl() || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("no TLS support or no openssl to make a certificate");
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem")), cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                   "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    QVERIFY(openssl.waitForFinished(30000));
+    QCOMPARE(openssl.exitCode(), 0);
+    QFile kf(key), cf(cert);
+    QVERIFY(kf.open(QIODevice::ReadOnly) && cf.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&cf, QSsl::Pem);
+    QSslConfiguration serverConf = QSslConfiguration::defaultConfiguration();
+    serverConf.setLocalCertificate(certificate);
+    serverConf.setPrivateKey(QSslKey(&kf, QSsl::Rsa, QSsl::Pem));
+    serverConf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslServer server;
+    server.setSslConfiguration(serverConf);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    setModems({{QStringLiteral("Secure terminal"),
+                QStringLiteral("tls:127.0.0.1:%1").arg(server.serverPort()), {}}});
+
+    // A certificate nobody vouches for: the call never connects.
+    {
+        Rig rig;
+        rig.tapi.InitializeTapi();
+        QCOMPARE(rig.dial(QStringLiteral("5550100")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.states.contains(LINECALLSTATE_DISCONNECTED), 10000);
+        QVERIFY(!rig.states.contains(LINECALLSTATE_CONNECTED));
+        QCOMPARE(rig.modes.at(rig.states.indexOf(LINECALLSTATE_DISCONNECTED)),
+                 quint32(LINEDISCONNECTMODE_UNAVAIL));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
+    }
+    // Once its issuer is trusted, the same terminal connects.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    {
+        Rig rig;
+        rig.tapi.InitializeTapi();
+        QCOMPARE(rig.dial(QStringLiteral("5550100")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("256"), 10000);
+        rig.hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
+    }
+    QSslConfiguration::setDefaultConfiguration(saved);
 }
 
 QTEST_MAIN(tst_TAPISubsCalls)
