@@ -846,6 +846,7 @@ qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArr
             return LINEERR_INVALCALLHANDLE;
     }
     qint32 handle = 0;
+    l->dataDevices.removeIf([](const auto &entry) { return entry.value().isNull(); });
     if (call && call->dataDevice() && call->dataDevice()->isOpen()) {
         for (auto it = l->dataDevices.cbegin(); it != l->dataDevices.cend(); ++it)
             if (it.value() == call->dataDevice())
