@@ -200,7 +200,9 @@ public:
     }
     void schedule(int designMs, std::function<void()> fn) override
     {
-        Clock::after(designMs, &m_w, std::move(fn));
+        // A coarse timer may fire 5% late, 100 ms on each 2-second wait of
+        // the dialogue; the waits pace every message, so keep them exact.
+        QTimer::singleShot(Clock::scaled(designMs), Qt::PreciseTimer, &m_w, std::move(fn));
     }
 
     // --- DialogueHost ---
@@ -252,6 +254,10 @@ void frmMain::setupLineCommands()
         LineGlue::switchTimer(timSendCR, m_line->engine.protocol() == ProtocolKind::Tap);
     };
 
+    // The CR prompt opens every TAP call and the send timer starts every
+    // step: keep them to their intervals.
+    timSendCR->setTimerType(Qt::PreciseTimer);
+    timSendMessages->setTimerType(Qt::PreciseTimer);
     connect(timSendCR, &QTimer::timeout, this, [this] { m_line->run.sendCrTick(); });
     connect(timResponse, &QTimer::timeout, this, [this] {
         m_line->syncSettings();
