@@ -15,6 +15,7 @@ namespace {
 // After a CR, wait this many character times for an LF to follow before
 // announcing, so that a line and its end arrive together.
 constexpr int kLineEndChars = 2;
+constexpr int kKeepAtMost = 64 * 1024;
 
 class Link : public QObject
 {
@@ -45,6 +46,10 @@ public:
         if (!open)
             return;
         rx += bytes;
+        // A line nobody reads (notifications ignored while no call is up)
+        // must not grow without end: keep the newest bytes.
+        if (rx.size() > kKeepAtMost)
+            rx.remove(0, rx.size() - kKeepAtMost);
         if (rx.size() >= kBufferSize || rx.endsWith('\n')) {
             announce();
         } else if (rx.contains('\r')) {
