@@ -622,6 +622,43 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() >= atLeastMs, qPrintable(QString::number(t.elapsed())));
     }
 
+    // A phone book the simulator cannot trust stops it before it offers a
+    // line, naming what is wrong.
+    void badPhoneBooks_data()
+    {
+        QTest::addColumn<QByteArray>("book");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("not JSON") << QByteArray("[{\"number\": ") << QStringLiteral("book.json");
+        QTest::newRow("unknown protocol") << QByteArray(R"([{"number": "1", "protocol": "fax"}])")
+                                          << QStringLiteral("unknown protocol \"fax\"");
+        QTest::newRow("unknown behaviour") << QByteArray(R"([{"number": "1", "behaviour": "grumpy"}])")
+                                           << QStringLiteral("unknown behaviour \"grumpy\"");
+        QTest::newRow("speed that is not a number") << QByteArray(R"([{"number": "1", "baud": "fast"}])")
+                                                    << QStringLiteral("baud must be a number");
+        QTest::newRow("negative delay") << QByteArray(R"([{"number": "1", "replyDelayMs": -5}])")
+                                        << QStringLiteral("replyDelayMs must be a number");
+        QTest::newRow("centre without a number") << QByteArray(R"([{"protocol": "tap"}])")
+                                                 << QStringLiteral("centre 1 has no number");
+    }
+    void badPhoneBooks()
+    {
+        QFETCH(QByteArray, book);
+        QFETCH(QString, complaint);
+        const QString path = m_dir.filePath(QStringLiteral("bad/book.json"));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(book);
+        f.close();
+        QProcess sim;
+        sim.start(simProgram(), {QStringLiteral("--book"), path});
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), 2);
+        QCOMPARE(sim.readAllStandardOutput(), QByteArray()); // no line offered
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        QVERIFY2(err.contains(complaint), qPrintable(err));
+    }
+
     void tcpCall()
     {
         SimProcess sim;

@@ -119,11 +119,16 @@ int main(int argc, char **argv)
         {QStringLiteral("reprompt-delay"), QStringLiteral("Centre option: ms before a menu prompts again (500)."), QStringLiteral("MS")},
         {QStringLiteral("hangup-delay"), QStringLiteral("Centre option: ms between a last text and hanging up (500)."), QStringLiteral("MS")},
     });
-    if (argc > 1 && (QByteArray(argv[1]) == "--help" || QByteArray(argv[1]) == "-h")) {
+    if (!p.parse(QCoreApplication::arguments()))
+        fail(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
         std::printf("%s%s", qPrintable(p.helpText()), kHelpTail);
         return 0;
     }
-    p.process(app);
+    if (p.isSet(QStringLiteral("version")))
+        p.showVersion();
+    if (!p.positionalArguments().isEmpty())
+        fail(QStringLiteral("unexpected argument %1").arg(p.positionalArguments().first()));
 
     // Centre options: one centre for the common case, and the defaults of
     // whatever a phone book leaves out.

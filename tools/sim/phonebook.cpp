@@ -35,8 +35,11 @@ bool readInt(const QJsonObject &obj, const char *key, int min, int max, int *out
     const QJsonValue v = obj.value(QLatin1String(key));
     if (v.isUndefined())
         return true;
-    const int value = v.isString() ? v.toString().toInt() : v.toInt(-1);
-    if (!(v.isDouble() || v.isString()) || value < min || value > max) {
+    bool ok = v.isDouble() && v.toDouble() == double(v.toInt());
+    int value = v.toInt();
+    if (v.isString())
+        value = v.toString().toInt(&ok);
+    if (!ok || value < min || value > max) {
         *error = QStringLiteral("%1 must be a number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max);
         return false;
     }
