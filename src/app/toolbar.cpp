@@ -106,9 +106,9 @@ protected:
         hrule(0);
         for (int x : separators) {
             p.setPen(shadow);
-            p.drawLine(x, 2, x, kTop + iconHeight + 2);
+            p.drawLine(x, 2, x, iconHeight + 2);
             p.setPen(light);
-            p.drawLine(x + 1, 2, x + 1, kTop + iconHeight + 2);
+            p.drawLine(x + 1, 2, x + 1, iconHeight + 2);
         }
         hrule(height() - 2);
     }
