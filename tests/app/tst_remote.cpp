@@ -319,15 +319,19 @@ private Q_SLOTS:
     void sendMessagesStartsRunThatEndsProgram()
     {
         frmMain w;
+        QSignalSpy exits(w.mnuExit, &QAction::triggered);
         QCOMPARE(call(QStringLiteral("TellaroQueueByName"), {"later", "Alice"}).type(),
                  QDBusMessage::ReplyMessage);
+        QTest::qWait(100); // queuing alone neither sends nor ends anything
+        QCOMPARE(w.state().queue.count(), 1);
+        QCOMPARE(exits.count(), 0);
+
         QCOMPARE(call(QStringLiteral("TellaroSendMessages")).type(), QDBusMessage::ReplyMessage);
-        QVERIFY(w.timSendMessages->isActive());
-        QVERIFY(w.tmrCommandLine->isActive());
-        QCOMPARE(w.statusText(), QStringLiteral("Waiting to Send  "));
         // No modem: the run ends without a call, and the program with it.
-        QSignalSpy exits(w.mnuExit, &QAction::triggered);
         QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 10000);
+        QCOMPARE(Fixture::outboxStatuses(root()),
+                 QStringList{"Aborted - Unable to Open Line, Re-Starting Tapi"});
+        QCOMPARE(w.state().queue.count(), 0);
     }
 
     void closeAnswersThenEnds()
