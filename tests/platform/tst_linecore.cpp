@@ -20,6 +20,8 @@ private Q_SLOTS:
     void resultCodes_data();
     void resultCodes();
     void splitterKeepsWhatFollowsConnect();
+    void dialer_data();
+    void dialer();
 };
 
 void tst_LineCore::configRoundTrip()
@@ -171,6 +173,97 @@ void tst_LineCore::splitterKeepsWhatFollowsConnect()
     QCOMPARE(line, QByteArray("0"));
     QVERIFY(s.next(&line));
     QCOMPARE(line, QByteArray("7"));
+}
+
+namespace {
+
+// Records what the dialer asks of its host, one short line per action.
+class RecordingHost : public Hayes::Dialer::Host
+{
+public:
+    QStringList log;
+    void send(const QByteArray &b) override { log << QStringLiteral("send ") + visible(b); }
+    void startTimer(int ms) override { log << QStringLiteral("timer %1").arg(ms); }
+    void stopTimer() override { log << QStringLiteral("stop"); }
+    void dialling() override { log << QStringLiteral("dialling"); }
+    void connected(const QByteArray &f) override { log << QStringLiteral("connected ") + visible(f); }
+    void disconnected(Hayes::Dialer::Ended why) override
+    {
+        static const char *const names[] = {"None", "Busy", "NoAnswer", "NoDialtone", "NoCarrier",
+                                            "Error", "Silent", "CarrierLost", "DeviceLost"};
+        log << QStringLiteral("disconnected ") + QLatin1String(names[int(why)]);
+    }
+    void hungUp() override { log << QStringLiteral("hung up"); }
+    static QString visible(const QByteArray &b)
+    {
+        return QString::fromLatin1(b).replace(u'\r', QLatin1String("<CR>")).replace(u'\n', QLatin1String("<LF>"));
+    }
+};
+
+} // namespace
+
+void tst_LineCore::dialer_data()
+{
+    // Each step: "feed:TEXT" (\r and \n as written), "timer", "drop" or "lost".
+    // Each row starts the dialer with ATZ and "ATDT1", 60 s to connect.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList start = {"send ATZ<CR>", "timer 5000"};
+    const QStringList dialled = {"stop", "send ATDT1<CR>", "dialling", "timer 60000"};
+    const QStringList online = start + dialled + QStringList{"stop", "connected "};
+    QTest::newRow("connects; the centre's first bytes are handed on")
+        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nCONNECT 2400\r\nID=\r"}
+        << start + dialled + QStringList{"stop", "connected ID=<CR>"};
+    QTest::newRow("numeric busy")
+        << QStringList{"feed:0\r", "feed:7\r"} << start + dialled + QStringList{"stop", "disconnected Busy"};
+    QTest::newRow("echo and banner are not results")
+        << QStringList{"feed:ATZ\r\r\nModem 1.0\r\nOK\r\n", "feed:NO DIALTONE\r\n"}
+        << start + dialled + QStringList{"stop", "disconnected NoDialtone"};
+    QTest::newRow("init refused") << QStringList{"feed:ERROR\r\n"}
+                                  << start + QStringList{"stop", "disconnected Error"};
+    QTest::newRow("silent modem") << QStringList{"timer"} << start + QStringList{"stop", "disconnected Silent"};
+    QTest::newRow("nobody answers in time") << QStringList{"feed:OK\r\n", "timer"}
+                                            << start + dialled + QStringList{"stop", "disconnected NoAnswer"};
+    QTest::newRow("online drop: guard, escape, hang up")
+        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "drop", "timer", "feed:\r\nOK\r\n", "feed:OK\r\n"}
+        << online + QStringList{"timer 1100", "send +++", "timer 2500", "stop", "send ATH0<CR>",
+                                "timer 3000", "stop", "hung up"};
+    QTest::newRow("escape not answered: hang up anyway")
+        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "drop", "timer", "timer", "timer"}
+        << online + QStringList{"timer 1100", "send +++", "timer 2500", "send ATH0<CR>", "timer 3000",
+                                "stop", "hung up"};
+    QTest::newRow("drop while dialling")
+        << QStringList{"feed:OK\r\n", "drop", "feed:NO CARRIER\r\nOK\r\n"}
+        << start + dialled + QStringList{"send <CR>", "send ATH0<CR>", "timer 3000", "stop", "hung up"};
+    QTest::newRow("online: a centre's 3 is text, NO CARRIER split over reads is not")
+        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "feed:menu\r\n3\r\nNO CAR", "feed:RIER\r\n"}
+        << online + QStringList{"stop", "disconnected CarrierLost"};
+    QTest::newRow("device lost online") << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "lost"}
+                                        << online + QStringList{"stop", "disconnected DeviceLost"};
+    QTest::newRow("device lost while hanging up")
+        << QStringList{"feed:OK\r\n", "feed:BUSY\r\n", "drop", "lost"}
+        << start + dialled + QStringList{"stop", "disconnected Busy", "send ATH0<CR>", "timer 3000",
+                                         "stop", "hung up"};
+}
+
+void tst_LineCore::dialer()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    RecordingHost host;
+    Hayes::Dialer d(host);
+    d.start({QStringLiteral("ATZ")}, QStringLiteral("ATDT1"), 60000);
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("feed:")))
+            d.feed(step.mid(5).toLatin1());
+        else if (step == QLatin1String("timer"))
+            d.timerElapsed();
+        else if (step == QLatin1String("drop"))
+            d.drop();
+        else if (step == QLatin1String("lost"))
+            d.deviceLost();
+    }
+    QCOMPARE(host.log, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_LineCore)

@@ -68,4 +68,204 @@ QByteArray LineSplitter::takeRest()
     return rest;
 }
 
+void Dialer::start(const QStringList &commands, const QString &dialCommand, int callTimeoutMs)
+{
+    m_commands = commands;
+    m_next = 0;
+    m_dial = dialCommand;
+    m_callTimeoutMs = callTimeoutMs;
+    m_splitter.clear();
+    m_phase = Phase::Init;
+    nextCommand();
+}
+
+QString Dialer::pendingCommand() const
+{
+    if (m_phase == Phase::Dialing)
+        return m_dial;
+    return m_next > 0 ? m_commands.value(m_next - 1) : QString();
+}
+
+void Dialer::sendCommand(const QString &cmd)
+{
+    m_host.send(cmd.toLatin1() + '\r');
+}
+
+void Dialer::nextCommand()
+{
+    if (m_next < m_commands.size()) {
+        sendCommand(m_commands.at(m_next++));
+        m_host.startTimer(m_next <= 2 ? kFirstCommandMs : kCommandMs);
+        return;
+    }
+    m_phase = Phase::Dialing;
+    sendCommand(m_dial);
+    m_host.dialling();
+    m_host.startTimer(m_callTimeoutMs);
+}
+
+void Dialer::fail(Ended why)
+{
+    m_host.stopTimer();
+    m_phase = Phase::Disconnected;
+    m_host.disconnected(why);
+}
+
+void Dialer::hangUpCommand()
+{
+    m_phase = Phase::HangUp;
+    sendCommand(QStringLiteral("ATH0"));
+    m_host.startTimer(kHangUpMs);
+}
+
+void Dialer::finish()
+{
+    m_host.stopTimer();
+    m_phase = Phase::Done;
+    m_host.hungUp();
+}
+
+void Dialer::drop()
+{
+    switch (m_phase) {
+    case Phase::Connected:
+        m_splitter.clear();
+        m_phase = Phase::EscapeGuard;
+        m_host.startTimer(kGuardMs);
+        break;
+    case Phase::Dialing:
+        // Any character stops a dial in progress.
+        m_host.send("\r");
+        hangUpCommand();
+        break;
+    case Phase::Init:
+    case Phase::Disconnected:
+        hangUpCommand();
+        break;
+    case Phase::Idle:
+        finish();
+        break;
+    default:
+        break; // already ending
+    }
+}
+
+void Dialer::deviceLost()
+{
+    switch (m_phase) {
+    case Phase::EscapeGuard:
+    case Phase::Escape:
+    case Phase::HangUp:
+        finish(); // it was ending anyway
+        break;
+    case Phase::Done:
+    case Phase::Disconnected:
+        break;
+    default:
+        fail(Ended::DeviceLost);
+        break;
+    }
+}
+
+void Dialer::carrierLost()
+{
+    if (m_phase == Phase::Connected)
+        fail(Ended::CarrierLost);
+}
+
+void Dialer::timerElapsed()
+{
+    switch (m_phase) {
+    case Phase::Init:
+        fail(Ended::Silent);
+        break;
+    case Phase::Dialing:
+        fail(Ended::NoAnswer);
+        break;
+    case Phase::EscapeGuard:
+        m_phase = Phase::Escape;
+        m_host.send("+++");
+        m_host.startTimer(kEscapeAnswerMs);
+        break;
+    case Phase::Escape:
+        hangUpCommand(); // no OK to the escape: hang up anyway
+        break;
+    case Phase::HangUp:
+        finish();
+        break;
+    default:
+        break;
+    }
+}
+
+void Dialer::onLine(Result r)
+{
+    switch (m_phase) {
+    case Phase::Init:
+        if (r == Result::Ok) {
+            m_host.stopTimer();
+            nextCommand();
+        } else if (r == Result::Error) {
+            fail(Ended::Error);
+        }
+        break;
+    case Phase::Dialing:
+        switch (r) {
+        case Result::Connect:
+            m_host.stopTimer();
+            m_phase = Phase::Connected;
+            m_host.connected(m_splitter.takeRest());
+            break;
+        case Result::Busy: fail(Ended::Busy); break;
+        case Result::NoAnswer: fail(Ended::NoAnswer); break;
+        case Result::NoDialtone: fail(Ended::NoDialtone); break;
+        case Result::NoCarrier: fail(Ended::NoCarrier); break;
+        case Result::Error: fail(Ended::Error); break;
+        default: break;
+        }
+        break;
+    case Phase::Connected:
+        // A modem that loses the carrier says so and drops back to command mode.
+        if (r == Result::NoCarrier)
+            fail(Ended::CarrierLost);
+        break;
+    case Phase::Escape:
+        if (r == Result::Ok || r == Result::NoCarrier) {
+            m_host.stopTimer();
+            hangUpCommand();
+        }
+        break;
+    case Phase::HangUp:
+        if (r == Result::Ok || r == Result::NoCarrier || r == Result::Error)
+            finish();
+        break;
+    default:
+        break;
+    }
+}
+
+void Dialer::feed(const QByteArray &bytes)
+{
+    if (m_phase == Phase::Idle || m_phase == Phase::Done)
+        return;
+    m_splitter.feed(bytes);
+    QByteArray line;
+    while (m_phase != Phase::Connected && m_phase != Phase::Done && m_splitter.next(&line))
+        onLine(classify(line));
+    if (m_phase != Phase::Connected)
+        return;
+    // Online the bytes are the conversation, which is not ours; only a line
+    // that is exactly NO CARRIER matters. Keep a short unfinished line (a
+    // NO CARRIER split over two reads), never the conversation itself.
+    // Numeric codes are not looked for here: a centre's "3" is not a modem's.
+    while (m_phase == Phase::Connected && m_splitter.next(&line))
+        if (line.trimmed().toUpper() == "NO CARRIER")
+            onLine(Result::NoCarrier);
+    if (m_phase == Phase::Connected) {
+        const QByteArray rest = m_splitter.takeRest();
+        if (rest.size() <= 16)
+            m_splitter.feed(rest);
+    }
+}
+
 } // namespace Hayes

@@ -31,4 +31,74 @@ private:
     QByteArray m_raw;
 };
 
+// The conversation with a Hayes modem for one call, as a state machine that
+// never touches the device: the line layer feeds it what the modem sent and
+// tells it when its one timer ran out; it answers through Host (send these
+// bytes, start or stop the timer, the call got this far). Times are real
+// modem timings, never scaled.
+//
+// A call brings the modem to a known state (the commands given to start,
+// each answered OK within its time), dials, and reports dialling, then
+// connected on CONNECT or disconnected with a reason. Drop ends the call
+// from any point: online it escapes with "+++" between guard times, then
+// ATH0; the host reports idle when hungUp() comes.
+class Dialer
+{
+public:
+    enum class Ended { None, Busy, NoAnswer, NoDialtone, NoCarrier, Error, Silent, CarrierLost, DeviceLost };
+
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        virtual void send(const QByteArray &bytes) = 0;
+        virtual void startTimer(int ms) = 0; // replaces a running one
+        virtual void stopTimer() = 0;
+        virtual void dialling() = 0;
+        // What followed the CONNECT line belongs to the conversation.
+        virtual void connected(const QByteArray &following) = 0;
+        virtual void disconnected(Ended why) = 0;
+        virtual void hungUp() = 0; // after drop(): the modem is on hook
+    };
+
+    static constexpr int kFirstCommandMs = 5000; // ATH0 and ATZ take longer
+    static constexpr int kCommandMs = 3000;
+    static constexpr int kGuardMs = 1100;        // silence before "+++"
+    static constexpr int kEscapeAnswerMs = 2500; // the modem's own guard, then OK
+    static constexpr int kHangUpMs = 3000;
+
+    explicit Dialer(Host &host) : m_host(host) {}
+
+    // Sends the commands one by one (each without its CR), then dialCommand;
+    // callTimeoutMs bounds the wait for the dial's result.
+    void start(const QStringList &commands, const QString &dialCommand, int callTimeoutMs);
+    void feed(const QByteArray &bytes);
+    void timerElapsed();
+    void deviceLost();
+    // The carrier-detect line went down while online.
+    void carrierLost();
+    void drop();
+
+    bool isOnline() const { return m_phase == Phase::Connected; }
+    bool isDone() const { return m_phase == Phase::Done; }
+    QString pendingCommand() const; // for a log line when the modem is silent
+
+private:
+    enum class Phase { Idle, Init, Dialing, Connected, Disconnected, EscapeGuard, Escape, HangUp, Done };
+    void sendCommand(const QString &cmd);
+    void nextCommand();
+    void fail(Ended why);
+    void hangUpCommand();
+    void finish();
+    void onLine(Result r);
+
+    Host &m_host;
+    Phase m_phase = Phase::Idle;
+    QStringList m_commands;
+    int m_next = 0;
+    QString m_dial;
+    int m_callTimeoutMs = 60000;
+    LineSplitter m_splitter;
+};
+
 } // namespace Hayes

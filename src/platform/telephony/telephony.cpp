@@ -314,11 +314,12 @@ private:
     QTimer m_timeout;
 };
 
-// A Hayes AT modem on a serial device.
-class HayesCall : public Call
+// A Hayes AT modem on a serial device: the device, DTR and the timers here;
+// the conversation with the modem is Hayes::Dialer's.
+class HayesCall : public Call, private Hayes::Dialer::Host
 {
 public:
-    using Call::Call;
+    HayesCall(quint32 hCall, const Device &dev) : Call(hCall, dev), m_dialer(*this) {}
 
     qint32 start(const QString &dialable, qint32 request) override
     {
@@ -330,37 +331,50 @@ public:
             return openError(err);
         }
         m_data = new DataDevice(fd, int(m_device.config.speed), this);
-        QObject::connect(m_data, &DataDevice::received, this, &HayesCall::onReceived);
-        QObject::connect(m_data, &DataDevice::lost, this, &HayesCall::onLost);
+        QObject::connect(m_data, &DataDevice::received, this,
+                         [this](const QByteArray &b) { m_dialer.feed(b); });
+        QObject::connect(m_data, &DataDevice::lost, this, [this](const QString &why) {
+            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
+            m_carrier.stop();
+            m_dialer.deviceLost();
+        });
         m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, &HayesCall::onTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!m_dialer.isOnline() && !m_dialer.pendingCommand().isEmpty())
+                qCInfo(lcSerialLine, "%s: no answer to %s", qPrintable(m_device.spec.path),
+                       qPrintable(m_dialer.pendingCommand()));
+            m_dialer.timerElapsed();
+        });
         m_carrier.setInterval(500);
-        QObject::connect(&m_carrier, &QTimer::timeout, this, &HayesCall::checkCarrier);
+        QObject::connect(&m_carrier, &QTimer::timeout, this, [this] { checkCarrier(); });
 
         // Bring the modem to a known state before every dial.
         const DeviceConfig &c = m_device.config;
-        m_commands = {QStringLiteral("ATH0"), QStringLiteral("ATZ"), QStringLiteral("ATE0"),
-                      QStringLiteral("ATV1"),
-                      c.waitForDialTone ? QStringLiteral("ATX4") : QStringLiteral("ATX3")};
-        QString init = c.initString.trimmed();
+        QStringList commands = {QStringLiteral("ATH0"), QStringLiteral("ATZ"),
+                                QStringLiteral("ATE0"), QStringLiteral("ATV1"),
+                                c.waitForDialTone ? QStringLiteral("ATX4") : QStringLiteral("ATX3")};
+        const QString init = c.initString.trimmed();
         if (!init.isEmpty())
-            m_commands << (init.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)
-                               ? init
-                               : QStringLiteral("AT") + init);
-        const bool pulse = c.pulse || m_pulseLocation;
-        m_dial = (pulse ? QStringLiteral("ATDP") : QStringLiteral("ATDT")) + dialable;
-        m_hasDtr = setDtr(fd, false);
+            commands << (init.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)
+                             ? init
+                             : QStringLiteral("AT") + init);
+        const QString dial = (c.pulse || m_pulseLocation ? QStringLiteral("ATDP")
+                                                         : QStringLiteral("ATDT"))
+                           + dialable;
+        const int timeoutMs = int(c.callTimeout) * 1000;
         reply(request);
-        m_phase = Phase::Init;
+        m_hasDtr = setDtr(fd, false);
         if (m_hasDtr) {
             // A DTR drop hangs up whatever the modem was doing.
-            QTimer::singleShot(300, this, [this] {
+            QTimer::singleShot(300, this, [this, commands, dial, timeoutMs] {
                 if (m_data && m_data->fd() >= 0)
                     setDtr(m_data->fd(), true);
-                QTimer::singleShot(200, this, [this] { nextCommand(); });
+                QTimer::singleShot(200, this, [this, commands, dial, timeoutMs] {
+                    m_dialer.start(commands, dial, timeoutMs);
+                });
             });
         } else {
-            nextCommand();
+            m_dialer.start(commands, dial, timeoutMs);
         }
         return 0;
     }
@@ -368,188 +382,59 @@ public:
     void drop(qint32 request) override
     {
         m_dropRequest = request;
-        m_timer.stop();
         m_carrier.stop();
         if (!m_data || !m_data->isOpen()) {
+            m_timer.stop();
             finish(request);
             return;
         }
-        m_splitter.clear();
-        if (m_phase == Phase::Connected) {
-            // Escape to command mode: a second of silence, "+++", and the
-            // modem's own guard second before it answers OK.
-            m_phase = Phase::EscapeGuard;
-            m_timer.start(1100);
-        } else {
-            // Dialling or already disconnected: any character stops a dial
-            // in progress; then hang up.
-            if (m_phase == Phase::Dialing)
-                m_data->write("\r");
-            hangUpCommand();
-        }
+        m_dialer.drop();
     }
 
     bool m_pulseLocation = false;
 
 private:
-    enum class Phase { Init, Dialing, Connected, Disconnected, EscapeGuard, Escape, HangUp, Done };
-
-    void send(const QString &cmd)
+    // --- Hayes::Dialer::Host ---
+    void send(const QByteArray &bytes) override
     {
         if (m_data)
-            m_data->write(cmd.toLatin1() + '\r');
+            m_data->write(bytes);
     }
-    void nextCommand()
+    void startTimer(int ms) override { m_timer.start(ms); }
+    void stopTimer() override { m_timer.stop(); }
+    void dialling() override
     {
-        if (m_phase != Phase::Init)
-            return;
-        if (m_next < m_commands.size()) {
-            send(m_commands.at(m_next++));
-            m_timer.start(m_next <= 2 ? 5000 : 3000);
-            return;
-        }
-        m_phase = Phase::Dialing;
-        send(m_dial);
         setState(LINECALLSTATE_DIALING);
         setState(LINECALLSTATE_PROCEEDING);
-        m_timer.start(int(m_device.config.callTimeout) * 1000);
     }
-    void hangUpCommand()
+    void connected(const QByteArray &following) override
     {
-        m_phase = Phase::HangUp;
-        send(QStringLiteral("ATH0"));
-        m_timer.start(3000);
+        m_data->setPending(following);
+        if (m_data->fd() >= 0 && carrierDetect(m_data->fd()) == 1)
+            m_carrier.start();
+        setState(LINECALLSTATE_CONNECTED);
     }
-    void done()
+    void disconnected(Hayes::Dialer::Ended why) override
     {
-        m_phase = Phase::Done;
+        using E = Hayes::Dialer::Ended;
+        m_carrier.stop();
+        quint32 mode = LINEDISCONNECTMODE_UNAVAIL;
+        switch (why) {
+        case E::Busy: mode = LINEDISCONNECTMODE_BUSY; break;
+        case E::NoAnswer:
+        case E::NoCarrier: mode = LINEDISCONNECTMODE_NOANSWER; break;
+        case E::NoDialtone: mode = LINEDISCONNECTMODE_NODIALTONE; break;
+        case E::CarrierLost: mode = LINEDISCONNECTMODE_NORMAL; break;
+        default: break;
+        }
+        Call::disconnected(mode);
+    }
+    void hungUp() override
+    {
         m_timer.stop();
         if (m_data && m_data->fd() >= 0 && m_hasDtr)
             setDtr(m_data->fd(), false);
         finish(m_dropRequest);
-    }
-    void callFailed(quint32 mode)
-    {
-        m_timer.stop();
-        m_phase = Phase::Disconnected;
-        disconnected(mode);
-    }
-
-    void onReceived(const QByteArray &bytes)
-    {
-        m_splitter.feed(bytes);
-        QByteArray line;
-        while (m_splitter.next(&line)) {
-            const Hayes::Result r = Hayes::classify(line);
-            switch (m_phase) {
-            case Phase::Init:
-                if (r == Hayes::Result::Ok) {
-                    m_timer.stop();
-                    nextCommand();
-                } else if (r == Hayes::Result::Error) {
-                    callFailed(LINEDISCONNECTMODE_UNAVAIL);
-                }
-                break;
-            case Phase::Dialing:
-                switch (r) {
-                case Hayes::Result::Connect: {
-                    m_timer.stop();
-                    m_phase = Phase::Connected;
-                    // What the centre sent in the same read belongs to the
-                    // conversation.
-                    m_data->setPending(m_splitter.takeRest());
-                    if (m_data->fd() >= 0 && carrierDetect(m_data->fd()) == 1)
-                        m_carrier.start();
-                    setState(LINECALLSTATE_CONNECTED);
-                    return;
-                }
-                case Hayes::Result::Busy: callFailed(LINEDISCONNECTMODE_BUSY); break;
-                case Hayes::Result::NoAnswer: callFailed(LINEDISCONNECTMODE_NOANSWER); break;
-                case Hayes::Result::NoDialtone: callFailed(LINEDISCONNECTMODE_NODIALTONE); break;
-                case Hayes::Result::NoCarrier: callFailed(LINEDISCONNECTMODE_NOANSWER); break;
-                case Hayes::Result::Error: callFailed(LINEDISCONNECTMODE_UNAVAIL); break;
-                default: break;
-                }
-                break;
-            case Phase::Connected:
-                // A modem that loses the carrier says so and drops back to
-                // command mode.
-                if (r == Hayes::Result::NoCarrier) {
-                    m_carrier.stop();
-                    callFailed(LINEDISCONNECTMODE_NORMAL);
-                }
-                break;
-            case Phase::Escape:
-                if (r == Hayes::Result::Ok || r == Hayes::Result::NoCarrier) {
-                    m_timer.stop();
-                    hangUpCommand();
-                }
-                break;
-            case Phase::HangUp:
-                if (r == Hayes::Result::Ok || r == Hayes::Result::NoCarrier
-                    || r == Hayes::Result::Error)
-                    done();
-                break;
-            default:
-                break;
-            }
-            if (m_phase == Phase::Done)
-                return;
-        }
-        if (m_phase == Phase::Connected) {
-            // Keep a short unfinished line (a NO CARRIER split over two
-            // reads), never the conversation itself.
-            const QByteArray rest = m_splitter.takeRest();
-            if (rest.size() <= 16)
-                m_splitter.feed(rest);
-        }
-    }
-
-    void onTimer()
-    {
-        switch (m_phase) {
-        case Phase::Init:
-            qCInfo(lcSerialLine, "%s: the modem did not answer %s",
-                   qPrintable(m_device.spec.path), qPrintable(m_commands.value(m_next - 1)));
-            callFailed(LINEDISCONNECTMODE_UNAVAIL);
-            break;
-        case Phase::Dialing:
-            callFailed(LINEDISCONNECTMODE_NOANSWER);
-            break;
-        case Phase::EscapeGuard:
-            m_phase = Phase::Escape;
-            if (m_data)
-                m_data->write("+++");
-            m_timer.start(2500);
-            break;
-        case Phase::Escape:
-            // No OK to the escape: try the hang-up anyway; DTR follows.
-            hangUpCommand();
-            break;
-        case Phase::HangUp:
-            done();
-            break;
-        default:
-            break;
-        }
-    }
-
-    void onLost(const QString &why)
-    {
-        qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
-        m_carrier.stop();
-        switch (m_phase) {
-        case Phase::EscapeGuard:
-        case Phase::Escape:
-        case Phase::HangUp:
-            done();
-            break;
-        case Phase::Done:
-            break;
-        default:
-            callFailed(LINEDISCONNECTMODE_UNAVAIL);
-            break;
-        }
     }
 
     void checkCarrier()
@@ -557,24 +442,22 @@ private:
         if (!m_data || m_data->fd() < 0)
             return;
         if (!deviceAlive(m_data->fd())) {
-            onLost(QStringLiteral("device gone"));
+            m_carrier.stop();
+            m_dialer.deviceLost();
             return;
         }
         if (carrierDetect(m_data->fd()) == 0) {
+            // Carrier gone without a word from the modem.
             m_carrier.stop();
-            callFailed(LINEDISCONNECTMODE_NORMAL);
+            m_dialer.carrierLost();
         }
     }
 
-    Phase m_phase = Phase::Init;
-    QStringList m_commands;
-    int m_next = 0;
-    QString m_dial;
+    Hayes::Dialer m_dialer;
     bool m_hasDtr = false;
     qint32 m_dropRequest = 0;
     QTimer m_timer;
     QTimer m_carrier;
-    Hayes::LineSplitter m_splitter;
 };
 
 bool deviceAvailable(const Device &d)
