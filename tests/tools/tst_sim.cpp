@@ -659,6 +659,29 @@ private Q_SLOTS:
         QVERIFY2(err.contains(complaint), qPrintable(err));
     }
 
+    // No modem: the terminal answers whatever arrives, and after it has said
+    // goodbye the next CR starts a new session.
+    void directLine()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(QStringList {QStringLiteral("--direct"), QStringLiteral("--direct-number"),
+                                       QStringLiteral("5550100"), QStringLiteral("--book"), m_book}
+                          + kFastOptions));
+        QVERIFY2(sim.firstLine.startsWith(QLatin1String("DIRECT /dev/")), qPrintable(sim.firstLine));
+        PtyLine line(sim.firstLine.mid(7));
+        QVERIFY(line.isOpen());
+        for (int session = 1; session <= 2; ++session) {
+            line.send("\r");
+            QCOMPARE(line.readUntil("ID=\r"), QByteArray("ID=\r"));
+            line.send(ctl({Tap::ESC}) + "PG1SECRET\r");
+            QVERIFY(line.readUntil("[p\r").endsWith("[p\r"));
+            line.send(ctl({Tap::EOT, Tap::CR}));
+            QCOMPARE(line.readUntil(ctl({Tap::ESC, Tap::EOT, Tap::CR})),
+                     "115 Goodbye\r" + ctl({Tap::ESC, Tap::EOT, Tap::CR}));
+            QCOMPARE(line.readFor(300), QByteArray()); // no modem, no NO CARRIER
+        }
+    }
+
     void tcpCall()
     {
         SimProcess sim;

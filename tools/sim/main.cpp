@@ -1,6 +1,7 @@
 // tellaro-sim: a service centre at the end of a simulated modem line, for
 // trying Tellaro without a modem or a paging company. See README.md.
 #include "call.h"
+#include "directline.h"
 #include "modem.h"
 #include "phonebook.h"
 #include "ptyport.h"
@@ -74,12 +75,33 @@ default, which answers every number not listed. Fields of a centre:
 The centre options below give the defaults for fields a book leaves out;
 without --book they make one centre, at --number or else at every number.
 
-Output: the first line names the line(s): "PTY /dev/pts/N" and/or
-"TCP HOST:PORT". --record appends one JSON object per message that reached
+Output: the first lines name the lines, in this order: "PTY /dev/pts/N"
+(the modem), "DIRECT /dev/pts/N" (--direct) and "TCP HOST:PORT" (--tcp).
+Busy, no-answer and no-dialtone turn a TCP caller away at once; they mean
+nothing on a direct line. --record appends one JSON object per message that reached
 a centre (time, call, dialled, centre, protocol, recipient, text, outcome
 "accepted" or "refused", reason). --transcript logs both directions with
 control bytes spelt out (C>S: caller to centre, S>C: centre to caller).
 )";
+
+// Only ever replaces a link of our own making, never a file.
+void makeLink(const QString &target, const QString &link)
+{
+    if (QFileInfo(link).isSymLink())
+        QFile::remove(link);
+    if (!QFile::link(target, link))
+        fail(QStringLiteral("cannot make the link %1").arg(link));
+}
+
+// The centre a line without dialling reaches: the one at the number given,
+// else the default, else a book's only centre.
+const CentreConfig *centreFor(const PhoneBook &book, const QString &number)
+{
+    const CentreConfig *centre = book.find(number);
+    if (!centre && number.isEmpty() && book.centres().size() == 1)
+        centre = &book.centres().first();
+    return centre;
+}
 
 } // namespace
 
@@ -98,6 +120,9 @@ int main(int argc, char **argv)
     p.addOptions({
         {QStringLiteral("pty"), QStringLiteral("Offer a modem on a pseudo-terminal (the default without --tcp).")},
         {QStringLiteral("link"), QStringLiteral("Also make a symbolic link to the pseudo-terminal at PATH."), QStringLiteral("PATH")},
+        {QStringLiteral("direct"), QStringLiteral("Offer a terminal wired to a pseudo-terminal, no modem: opening it is the call.")},
+        {QStringLiteral("direct-link"), QStringLiteral("Also make a symbolic link to the direct line at PATH."), QStringLiteral("PATH")},
+        {QStringLiteral("direct-number"), QStringLiteral("The number whose centre is on the direct line (default centre otherwise)."), QStringLiteral("NUMBER")},
         {QStringLiteral("tcp"), QStringLiteral("Listen for TCP callers on PORT (0: any free port); no modem, a connection is a call."), QStringLiteral("PORT")},
         {QStringLiteral("tcp-host"), QStringLiteral("Address to listen on (127.0.0.1)."), QStringLiteral("HOST"), QStringLiteral("127.0.0.1")},
         {QStringLiteral("tcp-number"), QStringLiteral("The number a TCP caller reaches (default centre otherwise)."), QStringLiteral("NUMBER")},
@@ -183,11 +208,12 @@ int main(int argc, char **argv)
 
     const int guard = intOption(p, QStringLiteral("guard"), 0, 255, 50);
     const bool tcp = p.isSet(QStringLiteral("tcp"));
-    const bool pty = p.isSet(QStringLiteral("pty")) || !tcp;
+    const bool direct = p.isSet(QStringLiteral("direct"));
+    const bool pty = p.isSet(QStringLiteral("pty")) || (!tcp && !direct);
 
     std::unique_ptr<PtyPort> port;
     std::unique_ptr<Modem> modem;
-    QString link;
+    QStringList links;
     if (pty) {
         port = std::make_unique<PtyPort>();
         if (!port->open(&error))
@@ -197,15 +223,32 @@ int main(int argc, char **argv)
         QObject::connect(modem.get(), &Modem::output, port.get(), &PtyPort::write);
         QObject::connect(port.get(), &PtyPort::closedByCaller, modem.get(), &Modem::portClosed);
         if (p.isSet(QStringLiteral("link"))) {
-            link = p.value(QStringLiteral("link"));
-            // Only ever replace a link of our own making, never a file.
-            const QFileInfo existing(link);
-            if (existing.isSymLink())
-                QFile::remove(link);
-            if (!QFile::link(port->slavePath(), link))
-                fail(QStringLiteral("cannot make the link %1").arg(link));
+            links << p.value(QStringLiteral("link"));
+            makeLink(port->slavePath(), links.last());
         }
         std::printf("PTY %s\n", qPrintable(port->slavePath()));
+    }
+
+    std::unique_ptr<PtyPort> directPort;
+    std::unique_ptr<DirectLine> directLine;
+    if (direct) {
+        const QString number = digitsOnly(p.value(QStringLiteral("direct-number")));
+        const CentreConfig *centre = centreFor(book, number);
+        if (!centre)
+            fail(QStringLiteral("no centre for the direct line: give --direct-number or a default centre"));
+        directPort = std::make_unique<PtyPort>();
+        if (!directPort->open(&error))
+            fail(error);
+        directLine = std::make_unique<DirectLine>(*centre, number, &recorder);
+        QObject::connect(directPort.get(), &PtyPort::openedByCaller, directLine.get(), &DirectLine::opened);
+        QObject::connect(directPort.get(), &PtyPort::received, directLine.get(), &DirectLine::input);
+        QObject::connect(directPort.get(), &PtyPort::closedByCaller, directLine.get(), &DirectLine::closed);
+        QObject::connect(directLine.get(), &DirectLine::output, directPort.get(), &PtyPort::write);
+        if (p.isSet(QStringLiteral("direct-link"))) {
+            links << p.value(QStringLiteral("direct-link"));
+            makeLink(directPort->slavePath(), links.last());
+        }
+        std::printf("DIRECT %s\n", qPrintable(directPort->slavePath()));
     }
 
     QTcpServer server;
@@ -219,9 +262,7 @@ int main(int argc, char **argv)
         const QString number = digitsOnly(p.value(QStringLiteral("tcp-number")));
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &book, &recorder, number] {
             while (QTcpSocket *socket = server.nextPendingConnection()) {
-                const CentreConfig *centre = book.find(number);
-                if (!centre && number.isEmpty() && book.centres().size() == 1)
-                    centre = &book.centres().first();
+                const CentreConfig *centre = centreFor(book, number);
                 const bool answers = centre && centre->behaviour != Behaviour::Busy
                     && centre->behaviour != Behaviour::NoAnswer && centre->behaviour != Behaviour::NoDialtone;
                 if (!answers) {
@@ -259,7 +300,8 @@ int main(int argc, char **argv)
         std::signal(SIGHUP, onSignal);
     }
     const int rc = app.exec();
-    if (!link.isEmpty() && QFileInfo(link).isSymLink())
-        QFile::remove(link);
+    for (const QString &link : links)
+        if (QFileInfo(link).isSymLink())
+            QFile::remove(link);
     return rc;
 }

@@ -98,16 +98,20 @@ void PtyPort::readWatch()
     alignas(inotify_event) char buf[4096];
     const ssize_t n = ::read(m_watch, buf, sizeof buf);
     bool lastClosed = false;
+    bool firstOpened = false;
     for (ssize_t i = 0; i < n;) {
         const auto *ev = reinterpret_cast<const inotify_event *>(buf + i);
-        if (ev->mask & IN_OPEN)
-            ++m_openCount;
+        if ((ev->mask & IN_OPEN) && m_openCount++ == 0)
+            firstOpened = true;
         else if ((ev->mask & IN_CLOSE) && m_openCount > 0 && --m_openCount == 0)
             lastClosed = true;
         i += ssize_t(sizeof(inotify_event)) + ev->len;
     }
-    if (!lastClosed)
+    if (!lastClosed) {
+        if (firstOpened)
+            Q_EMIT openedByCaller();
         return;
+    }
     // Whatever the modem said that nobody read would greet the next caller:
     // a serial line does not keep it. But the close can be reported after
     // the next caller's first bytes have already been read (the watch and
@@ -117,4 +121,6 @@ void PtyPort::readWatch()
         tcflush(m_slave, TCIFLUSH);
     }
     Q_EMIT closedByCaller();
+    if (m_openCount > 0)
+        Q_EMIT openedByCaller();
 }

@@ -24,6 +24,7 @@ public:
 
 Q_SIGNALS:
     void received(const QByteArray &bytes);
+    void openedByCaller();
     void closedByCaller();
 
 private:
