@@ -383,6 +383,15 @@ private Q_SLOTS:
         QCOMPARE(records.at(1).value(QStringLiteral("call")), records.at(0).value(QStringLiteral("call")));
         QVERIFY(QDateTime::fromString(records.at(1).value(QStringLiteral("time")).toString(), Qt::ISODateWithMs).isValid());
 
+        // The transcript spells the control bytes out and keeps the
+        // password to itself.
+        QFile transcript(m_dir.filePath(QStringLiteral("transcript.txt")));
+        QVERIFY(transcript.open(QIODevice::ReadOnly));
+        const QByteArray log = transcript.readAll();
+        QVERIFY(log.contains("C>S <STX>123<CR>abc<CR><ETX>1=;<CR>"));
+        QVERIFY(log.contains("C>S <ESC>PG1******<CR>"));
+        QVERIFY(!log.contains("SECRET"));
+
         // Back in command state, ready for the next call of the run.
         modem->send("AT\r");
         QCOMPARE(modem->readUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));

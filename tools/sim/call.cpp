@@ -59,7 +59,7 @@ Call::Call(const CentreConfig &cfg, const QString &dialled, int id, Recorder *re
       m_out(cfg.baud)
 {
     connect(&m_in, &Pacer::deliver, this, [this](const QByteArray &bytes) {
-        m_recorder->bytes(m_id, Recorder::Direction::FromCaller, bytes);
+        m_recorder->bytes(m_id, Recorder::Direction::FromCaller, maskLogon(bytes));
         m_centre->receive(bytes);
     });
     connect(m_centre, &Centre::output, &m_out, &Pacer::push);
@@ -73,6 +73,27 @@ Call::Call(const CentreConfig &cfg, const QString &dialled, int id, Recorder *re
         m_in.clear();
         finishIfDrained();
     });
+}
+
+// The transcript shows a TAP logon as ESC "PG1" and a star per password
+// character: the password is the caller's secret, and the transcript is a
+// plain file. The bytes may come in pieces as small as one (paced lines).
+QByteArray Call::maskLogon(const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    for (char &c : out) {
+        const char original = c;
+        if (m_inPassword) {
+            if (c == '\r')
+                m_inPassword = false;
+            else
+                c = '*';
+        }
+        m_lastFour = (m_lastFour + original).right(4);
+        if (m_lastFour == "\x1bPG1")
+            m_inPassword = true;
+    }
+    return out;
 }
 
 void Call::start()

@@ -53,11 +53,14 @@ Q_SIGNALS:
 
 private:
     void finishIfDrained();
+    QByteArray maskLogon(const QByteArray &bytes);
     const int m_id;
     Recorder *const m_recorder;
     Centre *m_centre;
     Pacer m_in;
     Pacer m_out;
+    QByteArray m_lastFour;      // of the caller's bytes, to spot ESC "PG1"
+    bool m_inPassword = false;
     bool m_centreDropped = false;
     bool m_over = false;
 };
