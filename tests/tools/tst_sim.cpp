@@ -631,6 +631,52 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() >= atLeastMs, qPrintable(QString::number(t.elapsed())));
     }
 
+    // Which centre answers a number: the book's entry, its default, or the
+    // centre made from the options.
+    void numberRouting_data()
+    {
+        QTest::addColumn<QByteArray>("book"); // empty: none
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("dial");
+        QTest::addColumn<QByteArray>("heard");
+        const QByteArray withDefault = R"({"centres": [{"number": "1", "protocol": "orange"}],
+                                           "default": {"protocol": "libertel"}})";
+        QTest::newRow("options only: every number") << QByteArray() << QStringList {"--protocol", "vodafone"}
+                                                    << QByteArray("123") << QByteArray("MOBILE NUMBER");
+        QTest::newRow("options at one number: others unanswered")
+            << QByteArray() << QStringList {"--protocol", "orange", "--number", "555"}
+            << QByteArray("999") << QByteArray("NO CARRIER");
+        QTest::newRow("book entry") << withDefault << QStringList() << QByteArray("1")
+                                    << QByteArray("Send a message");
+        QTest::newRow("book default") << withDefault << QStringList() << QByteArray("42")
+                                      << QByteArray("telefoonnummer");
+        QTest::newRow("book star entry") << QByteArray(R"([{"number": "*", "protocol": "vodafone"}])")
+                                         << QStringList() << QByteArray("42") << QByteArray("MOBILE NUMBER");
+        QTest::newRow("options fill what the book leaves out")
+            << QByteArray(R"([{"number": "7"}])") << QStringList {"--protocol", "libertel"}
+            << QByteArray("7") << QByteArray("telefoonnummer");
+    }
+    void numberRouting()
+    {
+        QFETCH(QByteArray, book);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, dial);
+        QFETCH(QByteArray, heard);
+        if (!book.isEmpty()) {
+            const QString path = m_dir.filePath(QStringLiteral("routing.json"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(book);
+            options << QStringLiteral("--book") << path;
+        }
+        SimProcess sim;
+        QVERIFY(sim.start(options + kFastOptions));
+        PtyLine line(sim.firstLine.mid(4));
+        line.send("ATDT" + dial + '\r');
+        const QByteArray got = line.readUntil(heard);
+        QVERIFY2(got.endsWith(heard), got.constData());
+    }
+
     // A phone book the simulator cannot trust stops it before it offers a
     // line, naming what is wrong.
     void badPhoneBooks_data()
