@@ -133,6 +133,33 @@ private Q_SLOTS:
             QSKIP("dbus-daemon and gdbus are needed");
     }
 
+    // Answered before anything needs a display: without one, a started
+    // window would abort the program.
+    void informationOptions_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("version") << "--version" << "Tellaro " TELLARO_TEST_VERSION;
+        QTest::newRow("help") << "--help" << "Usage: tellaro [NAME [WORD]...]";
+    }
+    void informationOptions()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, firstLine);
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("TELLARO_HOME"), home.filePath(QStringLiteral("data")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(m_build + QStringLiteral("/src/tellaro"), {option});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0), firstLine);
+    }
+
     // `tellaro NAME word1 word2`: the message goes out, the program ends by
     // itself, and its exit status says whether the message was sent.
     void commandLineRun_data()
