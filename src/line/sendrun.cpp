@@ -181,6 +181,7 @@ void SendRun::callPlaced()
     // Each call gets its own three minutes; ticks of an earlier call do not
     // count against it.
     m_safetyTicks = 0;
+    m_host.setTimer(SendRunHost::Timer::Safety, false);
     m_host.setTimer(SendRunHost::Timer::Safety, true);
 }
 
