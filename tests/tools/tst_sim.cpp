@@ -631,6 +631,23 @@ private Q_SLOTS:
         QVERIFY2(t.elapsed() >= atLeastMs, qPrintable(QString::number(t.elapsed())));
     }
 
+    // The link names the modem while the simulator runs, and goes with it.
+    void linkFollowsTheSimulator()
+    {
+        const QString link = m_dir.filePath(QStringLiteral("modem"));
+        SimProcess sim;
+        QVERIFY(sim.start({QStringLiteral("--link"), link}));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), sim.firstLine.mid(4));
+        PtyLine line(link);
+        line.send("AT\r");
+        QCOMPARE(line.readUntil("OK\r\n"), QByteArray("AT\r\r\nOK\r\n"));
+        sim.m_process.terminate();
+        QVERIFY(sim.m_process.waitForFinished(3000));
+        QCOMPARE(sim.m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim.m_process.exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
     // Which centre answers a number: the book's entry, its default, or the
     // centre made from the options.
     void numberRouting_data()
