@@ -69,7 +69,7 @@ class TestCli : public QObject
         s.env.insert(QStringLiteral("TELLARO_HOME"), s.root());
         s.env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         s.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        s.env.insert(QStringLiteral("TELLARO_TIME_SCALE"), QStringLiteral("0.1"));
+        s.env.insert(QStringLiteral("TELLARO_TIME_SCALE"), QStringLiteral("0.2"));
         if (!s.bus.start(withServiceDir ? m_build + QStringLiteral("/dbus-1/services") : QString(),
                          s.env))
             return false;
