@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -236,21 +237,41 @@ private Q_SLOTS:
         QVERIFY(!w.timSendMessages->isActive());
     }
 
+    // lstGroup starts with what selecting the group loads from Data/ (the
+    // group panel's part), so the rows hold with or without that panel.
+    void queueGroup_data()
+    {
+        QTest::addColumn<int>("groupIndex");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("numbers"); // queued, in order
+        QTest::addColumn<QString>("status");
+        QTest::newRow("every member, each with the message")
+            << 0 << QStringList{"Alice", "Bob"} << QStringList{"5551111", "5552222"}
+            << QueueTable::countText(2);
+        QTest::newRow("group without members")
+            << 1 << QStringList() << QStringList()
+            << "Error Queueing Group Messages By Remote - Group Not Found";
+    }
     void queueGroup()
     {
-        frmMain w;
-        QCOMPARE(call(QStringLiteral("TellaroQueueGroup"), {"all hands", 0}).type(),
-                 QDBusMessage::ReplyMessage);
-        QCOMPARE(w.state().queue.count(), 2);
-        QCOMPARE(w.state().queue.queue.at(1).Number, QStringLiteral("5551111"));
-        QCOMPARE(w.state().queue.queue.at(2).Number, QStringLiteral("5552222"));
-        QCOMPARE(w.state().queue.queue.at(2).Message, QStringLiteral("all hands"));
+        QFETCH(int, groupIndex);
+        QFETCH(QStringList, members);
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, status);
 
-        QCOMPARE(call(QStringLiteral("TellaroQueueGroup"), {"anyone", 1}).type(),
+        frmMain w;
+        w.lstGroup->clear();
+        w.lstGroup->addItems(members);
+        QCOMPARE(call(QStringLiteral("TellaroQueueGroup"), {"all hands", groupIndex}).type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(w.statusText(),
-                 QStringLiteral("Error Queueing Group Messages By Remote - Group Not Found"));
-        QCOMPARE(w.state().queue.count(), 2);
+        QCOMPARE(w.cmbGroupName->currentIndex(), groupIndex);
+        QCOMPARE(w.state().queue.count(), numbers.size());
+        for (int i = 0; i < numbers.size(); ++i) {
+            QCOMPARE(w.state().queue.queue.at(i + 1).Number, numbers.at(i));
+            QCOMPARE(w.state().queue.queue.at(i + 1).Message, QStringLiteral("all hands"));
+        }
+        QCOMPARE(w.statusText(), status);
+        QVERIFY(m_prompts.isEmpty());
     }
 
     // A refused argument is an error reply. An index is checked when its
