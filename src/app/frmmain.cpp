@@ -251,6 +251,9 @@ void frmMain::buildWidgets()
 
     lblEvent = new QLabel(c);
     lblEvent->setObjectName(QStringLiteral("lblEvent"));
+    // Starts at the idle state, so that InitializeTapi's "1" is no change
+    // and does not release a call that was never placed.
+    lblEvent->setText(QStringLiteral("1"));
     lblEvent->hide();
 
     m_baseWidth = kBaseWidth;

@@ -53,6 +53,12 @@ void frmMain::setupQueueCommands()
     // not, and as a child window of the main window it stays above it.
     m_frmDebug = new frmDebug(m_debugPanes, this);
     m_frmDebug->hide();
+    // Debug > Show: the log window, without blocking the main window.
+    connect(mnuShow, &QAction::triggered, this, [this] {
+        m_frmDebug->show();
+        m_frmDebug->raise();
+        m_frmDebug->activateWindow();
+    });
 
     // Only the single-message send arms the restore check: running from
     // start-up, it would pour queue.dat back into the queue at the end of
