@@ -47,6 +47,12 @@ bool startedByAutomation(const QStringList &args)
     return count(args) > 0 && args.at(1).toLower().contains(QLatin1String("embedding"));
 }
 
+bool asksToSend(const QStringList &programArguments)
+{
+    const QStringList args = parse(join(programArguments));
+    return count(args) > 0 && !startedByAutomation(args);
+}
+
 QString optionAnswer(const QString &firstArgument)
 {
     if (firstArgument == QLatin1String("--version"))

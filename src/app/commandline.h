@@ -35,6 +35,10 @@ QString messageText(const QStringList &args);
 // containing "embedding" in any case means there is nothing to send.
 bool startedByAutomation(const QStringList &args);
 
+// True when the program's arguments (after its name) ask it to send a
+// message: there are some, and they are not an automation client's start.
+bool asksToSend(const QStringList &programArguments);
+
 // The answer to "--help" or "--version" as the first argument (printed, and
 // the program ends); empty for anything else. No other option exists: every
 // other argument is a name or a word of the message.

@@ -98,8 +98,10 @@ int main(int argc, char *argv[])
     });
 
     SingleInstance instance(DataLocation::dataFolder());
+    // The running copy has been brought to the front. A message given here
+    // was not sent, and a script must not take the exit status for success.
     if (!instance.claim())
-        return 0; // the running copy has been brought to the front
+        return CommandLine::asksToSend(app.arguments().mid(1)) ? 1 : 0;
     QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      [&window] { bringToFront(window); });
 

@@ -234,6 +234,31 @@ private Q_SLOTS:
         QCOMPARE(Fixture::outboxStatuses(s.root()), QStringList{"Message Sent Successfully"});
     }
 
+    // A second copy with a command line only brings the running one to the
+    // front: nothing is queued or sent, and its exit status says so.
+    void secondCopySendsNothing()
+    {
+        Setup s;
+        QVERIFY(prepare(s));
+        QProcess first;
+        first.setProcessEnvironment(s.env);
+        first.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+        QVERIFY(first.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+
+        QProcess second;
+        second.setProcessEnvironment(s.env);
+        second.start(m_build + QStringLiteral("/src/tellaro"), {"Alice", "not", "sent"});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 1);
+
+        QCOMPARE(gdbus(s, "TellaroClose"), QStringLiteral("()"));
+        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(simRecords(s).isEmpty());
+        QVERIFY(Fixture::outboxStatuses(s.root()).isEmpty());
+        QVERIFY(!QFileInfo::exists(DataFolder{s.root()}.queue()));
+    }
+
     // The build tree's activation file starts the program on the first call;
     // TellaroClose answers and then ends it.
     void busActivation()

@@ -77,20 +77,26 @@ private Q_SLOTS:
 
     void embedding_data()
     {
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments"); // as the process got them
         QTest::addColumn<bool>("automation");
-        QTest::newRow("activation argument") << "-Embedding" << true;
-        QTest::newRow("any case, characters around") << "xxEMBEDDINGyy more words" << true;
-        QTest::newRow("mixed case slash form") << "/eMbEdDiNg" << true;
-        QTest::newRow("only in a later argument") << "Alice embedding" << false;
-        QTest::newRow("a near miss") << "embeding" << false;
-        QTest::newRow("no arguments") << "" << false;
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("activation argument") << QStringList{"-Embedding"} << true << false;
+        QTest::newRow("any case, characters around")
+            << QStringList{"xxEMBEDDINGyy", "more", "words"} << true << false;
+        QTest::newRow("mixed case slash form") << QStringList{"/eMbEdDiNg"} << true << false;
+        QTest::newRow("only in a later argument") << QStringList{"Alice", "embedding"} << false << true;
+        QTest::newRow("a near miss") << QStringList{"embeding"} << false << true;
+        QTest::newRow("no arguments") << QStringList() << false << false;
+        QTest::newRow("blank arguments") << QStringList{" ", "\t"} << false << false;
     }
     void embedding()
     {
-        QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
         QFETCH(bool, automation);
-        QCOMPARE(CommandLine::startedByAutomation(CommandLine::parse(line)), automation);
+        QFETCH(bool, sends);
+        QCOMPARE(CommandLine::startedByAutomation(CommandLine::parse(CommandLine::join(arguments))),
+                 automation);
+        QCOMPARE(CommandLine::asksToSend(arguments), sends);
     }
 };
 
