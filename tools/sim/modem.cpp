@@ -90,7 +90,11 @@ QByteArray Modem::eol() const
 
 void Modem::result(Result r, int speed)
 {
-    if (m_quiet || r == None)
+    if (r == None)
+        return;
+    m_recorder->event(0, QStringLiteral("modem result %1%2").arg(QLatin1String(resultText(r)),
+                                                                 m_quiet ? QStringLiteral(" (quiet)") : QString()));
+    if (m_quiet)
         return;
     if (m_verbose) {
         QByteArray text = resultText(r);
@@ -167,6 +171,7 @@ void Modem::executeLine(const QByteArray &line)
         return;
     const QByteArray cmd = line.mid(at + 2);
     m_lastCommand = line.mid(at);
+    m_recorder->event(0, QStringLiteral("modem command %1").arg(Recorder::readable(m_lastCommand)));
     QByteArray info;
     const Result r = execute(cmd, &info);
     if (!info.isEmpty() && r != Error)
@@ -445,6 +450,7 @@ void Modem::hangUp()
 
 void Modem::portClosed()
 {
+    m_recorder->event(0, QStringLiteral("port closed by the caller"));
     m_dialTimer.stop();
     if (m_call)
         hangUp();
