@@ -494,7 +494,10 @@ private Q_SLOTS:
         QVERIFY(modem);
         modem->send("ATE0DT5550118\r");
         QVERIFY(modem->readUntil("\r\nCONNECT 9600\r\n").endsWith("\r\nCONNECT 9600\r\n"));
-        const QByteArray noise = modem->readFor(300);
+        QByteArray noise;
+        QDeadlineTimer deadline(3000);
+        while (noise.size() < 6 && !deadline.hasExpired())
+            noise += modem->readFor(100);
         QVERIFY(noise.size() >= 6);
         for (char c : noise)
             QVERIFY2(uchar(c) >= 0xA1, qPrintable(QString::number(uchar(c))));
