@@ -46,6 +46,8 @@ struct Centre {
     const char *number;
     const char *password;      // what the program logs on with
     const char *book;          // the simulator's view of the centre (JSON fields)
+    const char *tapiDevice = "0";
+    const char *deviceConfig = ""; // as stored in smsc.dat
 };
 
 // Sorted by name, as the program keeps its table.
@@ -53,6 +55,10 @@ const Centre kCentres[] = {
     {"Accept TAP", "5550101", "PW1", R"("protocol":"tap","password":"PW1")"},
     {"Busy TAP", "5550105", "", R"("protocol":"tap","behaviour":"busy")"},
     {"Locked TAP", "5550104", "WRONG", R"("protocol":"tap","password":"RIGHT")"},
+    // A configuration the line library cannot read, and a modem position
+    // that names no modem: neither centre can be dialled.
+    {"Misconfigured TAP", "5550108", "", R"("protocol":"tap")", "0", "not a configuration"},
+    {"No Modem TAP", "5550109", "", R"("protocol":"tap")", "7"},
     {"Refusing TAP", "5550103", "", R"("protocol":"tap","behaviour":"refuse-rs")"},
     {"Second TAP", "5550102", "PW2", R"("protocol":"tap","password":"PW2")"},
     {"Silent TAP", "5550107", "", R"("protocol":"tap","behaviour":"silent")"},
@@ -111,7 +117,9 @@ class TestE2eTap : public QObject
             ServiceCentre sc;
             sc.ProviderName = QString::fromLatin1(c.name);
             sc.Password = QString::fromLatin1(c.password);
-            sc.TapiDevice = QStringLiteral("0");
+            sc.TapiDevice = QString::fromLatin1(c.tapiDevice);
+            sc.DeviceConfig = QByteArray(c.deviceConfig);
+            sc.DeviceConfigBounded = !sc.DeviceConfig.isEmpty();
             sc.CountryCode = QStringLiteral("44");
             sc.AreaCode = QStringLiteral("20");
             sc.Number = QString::fromLatin1(c.number);
@@ -357,6 +365,38 @@ private Q_SLOTS:
         QVERIFY(m_statuses.contains(
             QStringLiteral("Message #1 Aborted - Maximum Dial Attempts Exceeded  ")));
         QCOMPARE(outboxStatuses(), QStringList{"Aborted - Maximum Dial Attempts Exceeded"});
+    }
+
+    // A centre that cannot be dialled does not stall the run: a refused
+    // configuration counts as a failed dial (given up after MaxDial), a
+    // modem position naming no modem ends the head at once; the next
+    // centre's message goes out in the same run.
+    void undiallableCentre_data()
+    {
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("redialled");
+        QTest::addColumn<QString>("next"); // the recipient on the next centre
+        QTest::newRow("configuration refused")
+            << "Misconfigured TAP" << "Aborted - Maximum Dial Attempts Exceeded" << true << "900092";
+        QTest::newRow("no such modem")
+            << "No Modem TAP" << "Aborted - Unable to Open Line, Re-Starting Tapi" << false
+            << "900093";
+    }
+    void undiallableCentre()
+    {
+        QFETCH(QString, centre);
+        QFETCH(QString, status);
+        QFETCH(bool, redialled);
+        QFETCH(QString, next);
+        openWindow(2);
+        queueMessage(centre, QStringLiteral("900091"), QStringLiteral("stuck?"));
+        queueMessage(QStringLiteral("Accept TAP"), next, QStringLiteral("after"));
+        send();
+        QTRY_VERIFY_WITH_TIMEOUT(runEnded(), 15000);
+        QCOMPARE(m_statuses.contains(QStringLiteral("Failed - Dialing Again  2")), redialled);
+        QCOMPARE(outboxStatuses(), (QStringList{status, "Message Sent Successfully"}));
+        QCOMPARE(simRecords(QStringLiteral("447700") + next).size(), 1);
     }
 
     // A centre that takes longer than the time-out to answer: the prompt
