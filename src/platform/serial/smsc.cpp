@@ -52,7 +52,10 @@ public:
             rx.remove(0, rx.size() - kKeepAtMost);
         if (rx.size() >= kBufferSize || rx.endsWith('\n')) {
             announce();
-        } else if (rx.contains('\r')) {
+        } else if (rx.endsWith('\r')) {
+            // Only a CR that is the latest byte shortens the wait: once more
+            // bytes follow it, they may be the start of a prompt such as
+            // ESC "[p", and cutting there would split it over two pieces.
             gap.start(qMax(3, kLineEndChars * charMs));
         } else {
             gap.start(gapMs); // restarted by every byte: announces after a quiet gap
