@@ -279,6 +279,14 @@ void frmMain::setupLineCommands()
         frmTimeout dialog(m_state.Timeout, this);
         dialog.exec();
     });
+    // Settings > Properties: the dialling location, the list of modems and
+    // adding a modem, all through the line layer so their results are logged.
+    connect(mnuDialLocation, &QAction::triggered, this,
+            [this] { m_line->tapi.DialingProperties(this); });
+    connect(mnuModemProperties, &QAction::triggered, this,
+            [this] { m_line->tapi.ModemProperties(this); });
+    connect(mnuAddModem, &QAction::triggered, this,
+            [this] { m_line->tapi.AddNewModem(this); });
     mnuRetries->setEnabled(true);
     mnuTimeOut->setEnabled(true);
     g.setCallingState(false);

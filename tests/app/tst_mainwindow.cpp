@@ -5,6 +5,7 @@
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
 #include "app/toolbar.h"
+#include "diagnostics/frmdebug.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
@@ -100,6 +101,9 @@ private Q_SLOTS:
     void insertTextFile_data();
     void insertTextFile();
     void readmeText();
+    void propertiesCommandsOpenDialogs_data();
+    void propertiesCommandsOpenDialogs();
+    void debugShowOpensLog();
     void versionText_data();
     void versionText();
     void secondCopyEnds();
@@ -721,6 +725,46 @@ void tst_MainWindow::readmeText()
     QVERIFY(paragraphs.at(2).startsWith(
         QStringLiteral("This software controls external calling devices such as modems.  No liability")));
     QVERIFY(paragraphs.at(4).endsWith(QStringLiteral("standard telephone calls")));
+}
+
+void tst_MainWindow::propertiesCommandsOpenDialogs_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::newRow("Dialing") << "mnuDialLocation" << "Telephony::DialLocationDialog";
+    QTest::newRow("Modems") << "mnuModemProperties" << "Telephony::ModemsDialog";
+    QTest::newRow("Add New Modem") << "mnuAddModem" << "Telephony::AddModemDialog";
+}
+
+void tst_MainWindow::propertiesCommandsOpenDialogs()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialogClass);
+    frmMain *w = open({centre("Alpha")});
+    QVERIFY(w);
+    auto *a = w->findChild<QAction *>(action);
+    QVERIFY(a);
+    QVERIFY(a->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, this, [&seen] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            seen = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    a->trigger();
+    QCOMPARE(seen, dialogClass);
+}
+
+void tst_MainWindow::debugShowOpensLog()
+{
+    frmMain *w = open({centre("Alpha")});
+    QVERIFY(w);
+    QVERIFY(w->debugWindow());
+    QVERIFY(!w->debugWindow()->isVisible());
+    w->show();
+    w->mnuShow->trigger();
+    QVERIFY(w->debugWindow()->isVisible());
 }
 
 void tst_MainWindow::versionText_data()
