@@ -22,6 +22,8 @@ private Q_SLOTS:
     void splitterKeepsWhatFollowsConnect();
     void dialer_data();
     void dialer();
+    void pendingCommand_data();
+    void pendingCommand();
 };
 
 void tst_LineCore::configRoundTrip()
@@ -200,6 +202,21 @@ public:
     }
 };
 
+// Each step: "feed:TEXT" (\r and \n as written), "timer", "drop" or "lost".
+void runSteps(Hayes::Dialer &d, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("feed:")))
+            d.feed(step.mid(5).toLatin1());
+        else if (step == QLatin1String("timer"))
+            d.timerElapsed();
+        else if (step == QLatin1String("drop"))
+            d.drop();
+        else if (step == QLatin1String("lost"))
+            d.deviceLost();
+    }
+}
+
 } // namespace
 
 void tst_LineCore::dialer_data()
@@ -253,17 +270,39 @@ void tst_LineCore::dialer()
     RecordingHost host;
     Hayes::Dialer d(host);
     d.start({QStringLiteral("ATZ")}, QStringLiteral("ATDT1"), 60000);
-    for (const QString &step : steps) {
-        if (step.startsWith(QLatin1String("feed:")))
-            d.feed(step.mid(5).toLatin1());
-        else if (step == QLatin1String("timer"))
-            d.timerElapsed();
-        else if (step == QLatin1String("drop"))
-            d.drop();
-        else if (step == QLatin1String("lost"))
-            d.deviceLost();
-    }
+    runSteps(d, steps);
     QCOMPARE(host.log, expected);
+}
+
+// The command named in the "no answer to" log line when the dialer's timer
+// runs out: only one that waits for the modem, never the escape guard,
+// which is a silence the dialer keeps itself.
+void tst_LineCore::pendingCommand_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("pending");
+    QTest::newRow("first init command") << QStringList{} << "ATZ";
+    QTest::newRow("second init command") << QStringList{"feed:OK\r\n"} << "ATE0";
+    QTest::newRow("dialling") << QStringList{"feed:OK\r\n", "feed:OK\r\n"} << "ATDT1";
+    const QStringList online{"feed:OK\r\n", "feed:OK\r\n", "feed:CONNECT\r\n"};
+    QTest::newRow("online") << online << "";
+    QTest::newRow("escape guard") << online + QStringList{"drop"} << "";
+    QTest::newRow("escape sent") << online + QStringList{"drop", "timer"} << "+++";
+    QTest::newRow("hanging up") << online + QStringList{"drop", "timer", "feed:OK\r\n"} << "ATH0";
+    QTest::newRow("hung up") << online + QStringList{"drop", "timer", "feed:OK\r\n", "feed:OK\r\n"}
+                             << "";
+    QTest::newRow("busy") << QStringList{"feed:OK\r\n", "feed:OK\r\n", "feed:BUSY\r\n"} << "";
+}
+
+void tst_LineCore::pendingCommand()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, pending);
+    RecordingHost host;
+    Hayes::Dialer d(host);
+    d.start({QStringLiteral("ATZ"), QStringLiteral("ATE0")}, QStringLiteral("ATDT1"), 60000);
+    runSteps(d, steps);
+    QCOMPARE(d.pendingCommand(), pending);
 }
 
 QTEST_GUILESS_MAIN(tst_LineCore)

@@ -81,9 +81,21 @@ void Dialer::start(const QStringList &commands, const QString &dialCommand, int 
 
 QString Dialer::pendingCommand() const
 {
-    if (m_phase == Phase::Dialing)
+    // Only a phase that waits for the modem's answer has a command pending.
+    // The escape guard is a silence of our own: its timer elapsing is no
+    // sign of a silent modem.
+    switch (m_phase) {
+    case Phase::Init:
+        return m_next > 0 ? m_commands.value(m_next - 1) : QString();
+    case Phase::Dialing:
         return m_dial;
-    return m_next > 0 ? m_commands.value(m_next - 1) : QString();
+    case Phase::Escape:
+        return QStringLiteral("+++");
+    case Phase::HangUp:
+        return QStringLiteral("ATH0");
+    default:
+        return QString();
+    }
 }
 
 void Dialer::sendCommand(const QString &cmd)
