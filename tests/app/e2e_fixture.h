@@ -76,6 +76,14 @@ inline QVector<ServiceCentre> serviceTable(const Centres &centres)
     return table;
 }
 
+// For the whole test file, before anything reads the clock or the settings
+// store: program time at 1/50, and a settings store of the test's own.
+inline void useTestEnvironment(const QString &dir)
+{
+    qputenv("TELLARO_TIME_SCALE", "0.02");
+    qputenv("XDG_CONFIG_HOME", QDir(dir).filePath(QStringLiteral("config")).toLocal8Bit());
+}
+
 // The built simulator, or an empty string when it is not there.
 inline QString simulatorProgram()
 {
@@ -110,11 +118,14 @@ class Simulator
 public:
     ~Simulator() { stop(); }
 
-    void start(const QString &program, const QString &dir, const QByteArray &book)
+    // Answers the phone book of `centres`; the settings store that
+    // useTestEnvironment() set up names its pseudo-terminal as the one modem.
+    void start(const QString &program, const QString &dir, const Centres &centres,
+               const QString &defaultCentre)
     {
         QFile bookFile(QDir(dir).filePath(QStringLiteral("book.json")));
         QVERIFY(bookFile.open(QIODevice::WriteOnly));
-        bookFile.write(book);
+        bookFile.write(phoneBook(centres));
         bookFile.close();
         m_recordPath = QDir(dir).filePath(QStringLiteral("record.jsonl"));
         m_transcriptPath = QDir(dir).filePath(QStringLiteral("transcript.txt"));
@@ -129,6 +140,8 @@ public:
         const QString first = QString::fromUtf8(m_process.readLine()).trimmed();
         QVERIFY2(first.startsWith(QStringLiteral("PTY ")), qPrintable(first));
         m_pty = first.mid(4);
+        writeModemSettings(QDir(dir).filePath(QStringLiteral("config/Tellaro/Tellaro.ini")),
+                           m_pty, defaultCentre);
     }
 
     void stop()

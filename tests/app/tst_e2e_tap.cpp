@@ -65,9 +65,7 @@ class TestE2eTap : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // Before anything reads the clock or the settings store.
-        qputenv("TELLARO_TIME_SCALE", "0.02");
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        E2e::useTestEnvironment(m_dir.path());
         setMessageAnswerer([this](const QString &prompt, int, const QString &) {
             m_boxes << prompt;
             return m_boxAnswer;
@@ -76,11 +74,7 @@ private Q_SLOTS:
         const QString sim = E2e::simulatorProgram();
         if (sim.isEmpty())
             QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), E2e::phoneBook(kCentres));
-        if (QTest::currentTestFailed())
-            return;
-        E2e::writeModemSettings(m_dir.filePath(QStringLiteral("config/Tellaro/Tellaro.ini")),
-                                m_sim.pty(), QStringLiteral("Accept TAP"));
+        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Accept TAP"));
     }
 
     void cleanup()
