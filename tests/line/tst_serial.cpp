@@ -175,6 +175,11 @@ void tst_Serial::cutting_data()
     QTest::newRow("40 ms gaps") << 19200 << QList<QByteArray>{"I", "D", "="} << 40 << "ID=";
     QTest::newRow("prompt in two bursts")
         << 19200 << QList<QByteArray>{"Pager num", "ber: "} << 40 << "Pager number: ";
+    // A line end followed at once by the start of the next prompt: the
+    // go-ahead must not be cut after its ESC, or TAP never sees it whole.
+    QTest::newRow("go-ahead right after a line end")
+        << 1200 << QList<QByteArray>{"\x06\r\x1b", "[p\r"} << 30
+        << QString::fromLatin1("\x06\r\x1b[p\r");
 }
 
 void tst_Serial::cutting()
