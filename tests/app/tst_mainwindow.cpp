@@ -10,6 +10,7 @@
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
 #include "store/datafiles.h"
+#include "support/testenv.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextBrowser>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,20 +34,9 @@
 
 namespace {
 
-struct Prompt {
-    QString text;
-    int style;
-    QString title;
-};
-
 ServiceCentre centre(const QString &name, const QString &maxChars = QStringLiteral("160"))
 {
-    ServiceCentre c;
-    c.ProviderName = name;
-    c.TapiDevice = QStringLiteral("0");
-    c.CountryCode = QStringLiteral("1");
-    c.AreaCode = QStringLiteral("800");
-    c.Number = QStringLiteral("5550100");
+    ServiceCentre c = TestEnv::centre(name);
     c.ProviderMaxChars = maxChars;
     c.MaxMessages = QStringLiteral("1");
     return c;
@@ -116,23 +105,18 @@ private:
         SaveSetting(QLatin1String(section), QLatin1String(key), QLatin1String(value));
     }
 
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_home;
+    TestEnv::Folders m_folders;
     std::unique_ptr<frmMain> m_w;
-    QList<Prompt> m_prompts;
+    QList<TestEnv::Prompt> m_prompts;
 };
 
 void tst_MainWindow::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    QVERIFY(m_folders.useConfig());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Timers at a twentieth of their design intervals.
     qputenv("TELLARO_TIME_SCALE", "0.05");
-    setMessageAnswerer([this](const QString &text, int style, const QString &title) {
-        m_prompts.append({text, style, title});
-        return MsgResult::Ok;
-    });
+    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
 }
 
 void tst_MainWindow::init()
@@ -144,9 +128,7 @@ void tst_MainWindow::init()
     ini.sync();
     QVERIFY(GetSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QStringLiteral("none"))
             == QLatin1String("none"));
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("TELLARO_HOME", m_home->path().toUtf8());
+    QVERIFY(m_folders.newHome());
     m_prompts.clear();
 }
 
@@ -158,7 +140,7 @@ void tst_MainWindow::cleanup()
 frmMain *tst_MainWindow::open(const QVector<ServiceCentre> &centres,
                               const QVector<DirectoryEntry> &directory)
 {
-    const DataFolder f{m_home->path()};
+    const DataFolder f = m_folders.folder();
     if (!centres.isEmpty() && !DataFiles::saveServiceCentres(f.smsc(), centres).ok())
         return nullptr;
     if (!directory.isEmpty() && !DataFiles::saveDirectory(f.phones(), directory).ok())
@@ -207,7 +189,7 @@ void tst_MainWindow::startsWithDefaults()
     QCOMPARE(w->Country->count(), 242);
     // The folders below the data folder exist after start-up.
     for (const char *dir : {"Pager", "Pager/Outbox", "Data"})
-        QVERIFY2(QFileInfo(m_home->path() + u'/' + QLatin1String(dir)).isDir(), dir);
+        QVERIFY2(QFileInfo(m_folders.home() + u'/' + QLatin1String(dir)).isDir(), dir);
     // Every timer has its design interval, and its state where start-up
     // decides it (-1: the queue commands arm that one themselves).
     const struct {
@@ -230,7 +212,7 @@ void tst_MainWindow::startsWithDefaults()
 
 void tst_MainWindow::restoresQueue()
 {
-    const DataFolder f{m_home->path()};
+    const DataFolder f = m_folders.folder();
     QVector<QueueEntry> saved(1);
     saved << queued("5550001", "first", 1) << queued("5550002", "second", 2);
     QVERIFY(DataFiles::saveQueue(f.queue(), saved).ok());
@@ -245,7 +227,7 @@ void tst_MainWindow::restoresQueue()
 
 void tst_MainWindow::damagedFileReported()
 {
-    const DataFolder f{m_home->path()};
+    const DataFolder f = m_folders.folder();
     QVERIFY(DataFiles::saveServiceCentres(f.smsc(), {centre("Alpha")}).ok());
     QByteArray bytes = DataFiles::encode(DirectoryEntry{"Ann", "44", "20", "5550100", "Alpha"});
     QFile phones(f.phones());
@@ -679,7 +661,7 @@ void tst_MainWindow::insertTextFile()
     QFETCH(bool, truncatedMessage);
     frmMain *w = open({centre("Alpha", "160")});
     QVERIFY(w);
-    const QString path = m_home->path() + QStringLiteral("/note.txt");
+    const QString path = m_folders.home() + QStringLiteral("/note.txt");
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
@@ -692,7 +674,7 @@ void tst_MainWindow::insertTextFile()
     w->txtMessage->setPlainText(before);
     w->mnuInsert->setEnabled(true);
     w->mnuInsert->trigger();
-    QCOMPARE(startFolder, m_home->path());
+    QCOMPARE(startFolder, m_folders.home());
     QCOMPARE(w->txtMessage->toPlainText(), expected);
     QCOMPARE(w->txtMessage->textCursor().position(), expected.size());
     if (truncatedMessage) {
@@ -794,12 +776,12 @@ void tst_MainWindow::secondCopyEnds()
     if (!QFileInfo(program).isExecutable())
         QSKIP("the program is not built");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TELLARO_HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    env.insert(QStringLiteral("TELLARO_HOME"), m_folders.home());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folders.config());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
 
-    const QString name = SingleInstance::serverName(m_home->path());
+    const QString name = SingleInstance::serverName(m_folders.home());
     auto answering = [&name] {
         QLocalSocket probe;
         probe.connectToServer(name);

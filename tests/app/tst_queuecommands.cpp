@@ -7,6 +7,7 @@
 #include "platform/datalocation.h"
 #include "queue/textprep.h"
 #include "store/datafiles.h"
+#include "support/testenv.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,24 +26,7 @@
 
 namespace {
 
-struct Prompt {
-    QString text;
-    int style;
-    QString title;
-};
-
-ServiceCentre centre(const QString &name)
-{
-    ServiceCentre c;
-    c.ProviderName = name;
-    c.TapiDevice = QStringLiteral("0");
-    c.CountryCode = QStringLiteral("1");
-    c.AreaCode = QStringLiteral("800");
-    c.Number = QStringLiteral("5550100");
-    c.ProviderMaxChars = QStringLiteral("160");
-    c.MaxMessages = QStringLiteral("5");
-    return c;
-}
+using TestEnv::centre;
 
 DirectoryEntry person(const QString &name, const QString &number, const QString &service)
 {
@@ -106,32 +89,25 @@ private:
     QStringList outboxRecords() const;
     QString outboxText(const QString &file) const;
 
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_home;
+    TestEnv::Folders m_folders;
     std::unique_ptr<frmMain> m_w;
-    QList<Prompt> m_prompts;
+    QList<TestEnv::Prompt> m_prompts;
     int m_answer = MsgResult::Ok;
 };
 
 void tst_QueueCommands::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    QVERIFY(m_folders.useConfig());
     // No automation on a shared bus: other tests own it.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     // Timers at a hundredth of their design intervals.
     qputenv("TELLARO_TIME_SCALE", "0.01");
-    setMessageAnswerer([this](const QString &text, int style, const QString &title) {
-        m_prompts.append({text, style, title});
-        return m_answer;
-    });
+    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts, &m_answer));
 }
 
 void tst_QueueCommands::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("TELLARO_HOME", m_home->path().toUtf8());
+    QVERIFY(m_folders.newHome());
     SaveSetting(QStringLiteral("Queue"), QStringLiteral("View"), QStringLiteral("1"));
     SaveSetting(QStringLiteral("Group"), QStringLiteral("View"), QStringLiteral("0"));
     SaveSetting(QStringLiteral("SMSC"), QStringLiteral("Default"), QStringLiteral("Beta"));
@@ -147,7 +123,7 @@ void tst_QueueCommands::cleanup()
 frmMain *tst_QueueCommands::open(const QVector<ServiceCentre> &centres,
                                  const QVector<DirectoryEntry> &directory)
 {
-    const DataFolder f{m_home->path()};
+    const DataFolder f = m_folders.folder();
     QDir().mkpath(f.outbox());
     QDir().mkpath(f.dataDir());
     const QVector<ServiceCentre> c = centres.isEmpty()
@@ -175,13 +151,13 @@ void tst_QueueCommands::compose(const QString &text, const QString &service, con
 
 QStringList tst_QueueCommands::outboxRecords() const
 {
-    return QDir(DataFolder{m_home->path()}.outbox())
+    return QDir(m_folders.folder().outbox())
         .entryList({QStringLiteral("*.msg")}, QDir::Files, QDir::Name);
 }
 
 QString tst_QueueCommands::outboxText(const QString &file) const
 {
-    QFile f(DataFolder{m_home->path()}.outbox() + u'/' + file);
+    QFile f(m_folders.folder().outbox() + u'/' + file);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(f.readAll());

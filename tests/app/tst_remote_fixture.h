@@ -9,6 +9,7 @@
 #include "outbox/outboxrecord.h"
 #include "store/datafiles.h"
 #include "store/datafolder.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QProcess>
@@ -79,15 +80,9 @@ namespace Fixture {
 
 inline ServiceCentre centre(const QString &name, const QString &tapiDevice = QStringLiteral("0"))
 {
-    ServiceCentre c;
-    c.ProviderName = name;
+    ServiceCentre c = TestEnv::centre(name);
     c.Password = QStringLiteral("secret");
     c.TapiDevice = tapiDevice;
-    c.CountryCode = QStringLiteral("1");
-    c.AreaCode = QStringLiteral("800");
-    c.Number = QStringLiteral("5550100");
-    c.ProviderMaxChars = QStringLiteral("160");
-    c.MaxMessages = QStringLiteral("5");
     return c;
 }
 
