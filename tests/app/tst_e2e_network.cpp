@@ -274,7 +274,8 @@ private Q_SLOTS:
         m_s.send();
         QTRY_VERIFY_WITH_TIMEOUT(m_s.runEnded(), 20000);
 
-        QCOMPARE(m_s.outboxStatuses(), (QStringList{kRejected, kSent}));
+        QVERIFY2(m_s.outboxStatuses() == (QStringList{kRejected, kSent}),
+                 qPrintable(m_s.outboxStatuses().join('|') + " / " + m_s.statuses.join('|')));
         const auto refused = m_sim.records(QStringLiteral("447700900061"));
         const auto taken = m_sim.records(QStringLiteral("447700900062"));
         QCOMPARE(refused.size(), 1);
