@@ -58,6 +58,18 @@ class TestE2eNetwork : public QObject
         return t;
     }
 
+    // Every status text of the run but the dots of the reply count and the
+    // repeated tries of a line in use: short enough for a failure message.
+    QStringList runStatuses() const
+    {
+        QStringList out;
+        for (const QString &t : m_s.statuses)
+            if (!t.endsWith(u'.') && t != QStringLiteral("Line In Use  ")
+                && (out.isEmpty() || out.last() != t))
+                out << t;
+        return out;
+    }
+
     // The status texts of the run from "Connected  " to the last
     // "Disconnected  ", without the dots the reply count adds each second
     // and without a text shown twice in a row (the line shows a repeat only
@@ -275,7 +287,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_s.runEnded(), 20000);
 
         QVERIFY2(m_s.outboxStatuses() == (QStringList{kRejected, kSent}),
-                 qPrintable(m_s.outboxStatuses().join('|') + " / " + m_s.statuses.join('|')));
+                 qPrintable(m_s.outboxStatuses().join('|') + " / " + runStatuses().join('|')));
         const auto refused = m_sim.records(QStringLiteral("447700900061"));
         const auto taken = m_sim.records(QStringLiteral("447700900062"));
         QCOMPARE(refused.size(), 1);
