@@ -204,6 +204,7 @@ void TAPISubs::ShutdownTapi()
     LineApp = 0;
     LineHandle = 0;
     CallHandle = 0;
+    m_callLines.clear();
 }
 
 void TAPISubs::QueryLineDevCaps(quint32 deviceId, LineDevCaps &caps)
@@ -289,6 +290,7 @@ int TAPISubs::MakeCall(const QString &address)
     params.dwMediaMode = LINEMEDIAMODE_DATAMODEM;
     const qint32 r = lineMakeCall(LineHandle, &CallHandle, address, 0, &params);
     if (r >= 0) {
+        m_callLines.insert(CallHandle, LineHandle);
         log(QStringLiteral("Call Placed TelNum:- ") + address + QStringLiteral(" - lineMakeCall"));
         return 0;
     }
@@ -304,6 +306,7 @@ void TAPISubs::DropCall()
 
 void TAPISubs::DeallocateCall()
 {
+    m_callLines.remove(CallHandle);
     const qint32 r = lineDeallocateCall(CallHandle);
     log(r == 0 ? QStringLiteral("Success! - lineDeallocateCall")
                : TapiErrorText(r) + QStringLiteral(" - lineDeallocateCall"));
@@ -437,6 +440,15 @@ void TAPISubs::LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstan
         log(QStringLiteral("Line CallState ") + CallStateName(dwParam1));
         if (dwParam1 == LINECALLSTATE_OFFERING)
             CallHandle = hDevice;
+        if (hDevice != CallHandle && m_callLines.contains(hDevice)) {
+            // A call placed before the current one, ending after the next
+            // call was placed (a quick redial once the port came free). Its
+            // states are not the current call's: its idle releases it and
+            // its own line, never the call and line now in use.
+            if (dwParam1 == LINECALLSTATE_IDLE)
+                releaseEarlierCall(hDevice);
+            return;
+        }
         emit callStateChanged(dwParam1, dwParam2);
         publishCaption(QString::number(dwParam1));
     } else if (dwMessage == LINE_REPLY) {
@@ -460,6 +472,30 @@ TAPISubs::Reaction TAPISubs::reactionFor(const QString &caption)
 
 void TAPISubs::ReleaseCall()
 {
+    // The line the call was placed on. A redial that has opened a line of
+    // its own meanwhile (waiting for the port to come free) keeps that one.
+    const quint32 line = m_callLines.value(CallHandle, LineHandle);
     DeallocateCall();
-    CloseLine();
+    if (line == LineHandle)
+        CloseLine();
+    else
+        closeEarlierLine(line);
+}
+
+void TAPISubs::releaseEarlierCall(quint32 hCall)
+{
+    const quint32 line = m_callLines.take(hCall);
+    const qint32 r = lineDeallocateCall(hCall);
+    log(r == 0 ? QStringLiteral("Success! - lineDeallocateCall")
+               : TapiErrorText(r) + QStringLiteral(" - lineDeallocateCall"));
+    if (line != LineHandle)
+        closeEarlierLine(line);
+}
+
+void TAPISubs::closeEarlierLine(quint32 line)
+{
+    if (line == 0)
+        return;
+    const qint32 r = lineClose(line);
+    log(r == 0 ? QStringLiteral("Success! - LineClose") : TapiErrorText(r) + QStringLiteral(" - lineClose"));
 }

@@ -15,6 +15,7 @@
 #include "platform/telephony/telephony.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,10 @@ Q_SIGNALS:
 private:
     void log(const QString &text);
     void publishCaption(const QString &caption);
+    void releaseEarlierCall(quint32 hCall);
+    void closeEarlierLine(quint32 line);
 
     DebugPanes *m_log;
+    // The line each placed call was made on, until the call is released.
+    QHash<quint32, quint32> m_callLines;
 };

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void scriptedModem_data();
     void scriptedModem();
     void tcpTerminal();
+    void earlierCallEndsAfterRedial();
     void tcpTerminalRefused();
     void tcpTerminalDropsConnection();
     void tlsTerminalCertificateChecked();
@@ -344,6 +345,39 @@ void tst_TAPISubsCalls::tcpTerminal()
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
     QCOMPARE(rig.states, QList<quint32>({LINECALLSTATE_DIALING, LINECALLSTATE_PROCEEDING,
                                          LINECALLSTATE_CONNECTED, LINECALLSTATE_IDLE}));
+}
+
+// The next call is placed before the one before it has reported its end (a
+// redial the moment the port came free): the earlier call's idle releases
+// that call and its own line, and the new call goes on. (A network terminal
+// takes both calls at once, so the order is certain.)
+void tst_TAPISubsCalls::earlierCallEndsAfterRedial()
+{
+    Sim sim(simArgs(m_book, {QStringLiteral("--tcp"), QStringLiteral("0"),
+                             QStringLiteral("--tcp-number"), QStringLiteral("5550100")}));
+    setModems({{QStringLiteral("Network terminal"), sim.port(), {}}});
+    Rig rig;
+    rig.tapi.InitializeTapi();
+    QCOMPARE(rig.dial(QStringLiteral("5550100")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("256"), 10000);
+    const quint32 firstLine = rig.tapi.LineHandle;
+
+    rig.hangUp(); // its idle is on its way
+    rig.states.clear();
+    QCOMPARE(rig.dial(QStringLiteral("5550100")), 0);
+    const quint32 secondCall = rig.tapi.CallHandle;
+    const quint32 secondLine = rig.tapi.LineHandle;
+    QVERIFY(secondLine != firstLine);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.states.contains(LINECALLSTATE_CONNECTED), 10000);
+    QCOMPARE(rig.tapi.CallHandle, secondCall);
+    QCOMPARE(rig.tapi.LineHandle, secondLine);
+    QVERIFY(rig.callUp); // the link opened on the new call
+    rig.link.SendText(QStringLiteral("\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.allResponses().contains(QStringLiteral("ID=")), 5000);
+
+    rig.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 5000);
+    QTRY_COMPARE(rig.tapi.LineHandle, 0u);
 }
 
 void tst_TAPISubsCalls::tcpTerminalRefused()
