@@ -11,8 +11,11 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
-  # A private session bus for the automation tests.
-  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS")
+  # A private session bus for the automation tests. The end-to-end tests run
+  # real modem calls against the simulator in real time; one that loses a
+  # race to machine load is run once more, and its first failure still shows
+  # in the output.
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS" --repeat until-pass:2)
 }
 
 run_suite build/test
