@@ -195,6 +195,20 @@ qint32 openError(OpenError e)
     }
 }
 
+// Opens the serial device of a call; when it cannot be had, says why in the
+// log and gives the line error the call reports.
+int openCallLine(const Device &device, qint32 *error)
+{
+    OpenError err;
+    QString why;
+    const int fd = openSerialLine(device.spec.path, device.config, &err, &why);
+    if (fd < 0) {
+        qCInfo(lcSerialLine, "%s: %s", qPrintable(device.spec.path), qPrintable(why));
+        *error = openError(err);
+    }
+    return fd;
+}
+
 // A terminal wired to a serial port: connected as soon as the port opens.
 class DirectCall : public Call
 {
@@ -202,13 +216,10 @@ public:
     using Call::Call;
     qint32 start(const QString &, qint32 request) override
     {
-        OpenError err;
-        QString why;
-        const int fd = openSerialLine(m_device.spec.path, m_device.config, &err, &why);
-        if (fd < 0) {
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
-            return openError(err);
-        }
+        qint32 error = 0;
+        const int fd = openCallLine(m_device, &error);
+        if (fd < 0)
+            return error;
         setDtr(fd, true);
         m_data = new DataDevice(fd, int(m_device.config.speed), this);
         QObject::connect(m_data, &DataDevice::lost, this,
@@ -323,13 +334,10 @@ public:
 
     qint32 start(const QString &dialable, qint32 request) override
     {
-        OpenError err;
-        QString why;
-        const int fd = openSerialLine(m_device.spec.path, m_device.config, &err, &why);
-        if (fd < 0) {
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
-            return openError(err);
-        }
+        qint32 error = 0;
+        const int fd = openCallLine(m_device, &error);
+        if (fd < 0)
+            return error;
         m_data = new DataDevice(fd, int(m_device.config.speed), this);
         QObject::connect(m_data, &DataDevice::received, this,
                          [this](const QByteArray &b) { m_dialer.feed(b); });
