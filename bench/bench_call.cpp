@@ -10,6 +10,7 @@
 // that follows the centre's farewell.
 #include "app/frmmain.h"
 #include "platform/datalocation.h"
+#include "platform/telephony/modemsettings.h"
 #include "store/datafiles.h"
 #include "store/datafolder.h"
 #include "ui/showmessage.h"
@@ -86,14 +87,10 @@ struct Bench {
             return false;
         pty = first.mid(4);
         QSettings s(dir.filePath(QStringLiteral("config/Tellaro/Tellaro.ini")), QSettings::IniFormat);
-        s.beginWriteArray(QStringLiteral("Modems"), 1);
-        s.setArrayIndex(0);
-        s.setValue(QStringLiteral("Name"), QStringLiteral("Simulated modem"));
-        s.setValue(QStringLiteral("Port"), pty);
-        s.endArray();
-        s.setValue(QStringLiteral("Location/CountryCode"), QStringLiteral("44"));
-        s.setValue(QStringLiteral("Location/CityCode"), QStringLiteral("20"));
-        s.sync();
+        Telephony::saveModems(s, {{QStringLiteral("Simulated modem"), pty, {}}});
+        DialLocation loc = DialLocation::defaultsFor(QStringLiteral("44"));
+        loc.cityCode = QStringLiteral("20");
+        Telephony::saveLocation(s, loc);
         return s.status() == QSettings::NoError;
     }
 

@@ -10,6 +10,7 @@
 #include "app/frmmain.h"
 #include "outbox/outboxrecord.h"
 #include "platform/datalocation.h"
+#include "platform/telephony/modemsettings.h"
 #include "store/datafiles.h"
 #include "store/datafolder.h"
 
@@ -93,19 +94,22 @@ inline QString simulatorProgram()
 }
 
 // One settings file naming one modem, the simulator's pseudo-terminal.
+// The dialling location the simulated centres sit in: country 44, area 20.
+inline DialLocation simulatorLocation()
+{
+    DialLocation loc = DialLocation::defaultsFor(QStringLiteral("44"));
+    loc.cityCode = QStringLiteral("20");
+    return loc;
+}
+
 inline void writeModemSettings(const QString &ini, const QString &pty,
                                const QString &defaultCentre)
 {
     QSettings s(ini, QSettings::IniFormat);
-    s.beginWriteArray(QStringLiteral("Modems"), 1);
-    s.setArrayIndex(0);
-    s.setValue(QStringLiteral("Name"), QStringLiteral("Simulated modem"));
-    s.setValue(QStringLiteral("Port"), pty);
-    s.endArray();
+    Telephony::saveModems(s, {{QStringLiteral("Simulated modem"), pty, {}}});
     // The centres' own country and area: their numbers are dialled as
     // they are.
-    s.setValue(QStringLiteral("Location/CountryCode"), QStringLiteral("44"));
-    s.setValue(QStringLiteral("Location/CityCode"), QStringLiteral("20"));
+    Telephony::saveLocation(s, simulatorLocation());
     s.setValue(QStringLiteral("SMSC/Default"), defaultCentre);
     s.sync();
     QCOMPARE(s.status(), QSettings::NoError);

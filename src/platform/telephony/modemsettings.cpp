@@ -74,6 +74,11 @@ QVector<ModemEntry> loadModems()
 void saveModems(const QVector<ModemEntry> &modems)
 {
     QSettings s = settingsStore();
+    saveModems(s, modems);
+}
+
+void saveModems(QSettings &s, const QVector<ModemEntry> &modems)
+{
     s.remove(QStringLiteral("Modems"));
     s.beginWriteArray(QStringLiteral("Modems"), int(modems.size()));
     for (int i = 0; i < modems.size(); ++i) {
@@ -136,6 +141,11 @@ DialLocation loadLocation()
 void saveLocation(const DialLocation &loc)
 {
     QSettings s = settingsStore();
+    saveLocation(s, loc);
+}
+
+void saveLocation(QSettings &s, const DialLocation &loc)
+{
     s.beginGroup(QStringLiteral("Location"));
     s.setValue(QStringLiteral("CountryCode"), loc.countryCode);
     s.setValue(QStringLiteral("CityCode"), loc.cityCode);

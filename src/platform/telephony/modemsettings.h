@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <QSettings>
 #include <QString>
 #include <QVector>
 
@@ -29,9 +30,13 @@ struct PortSpec {
 
 QVector<ModemEntry> loadModems();
 void saveModems(const QVector<ModemEntry> &modems);
+// The same into a given settings file (the demo and test set-ups write the
+// file before the program reads it).
+void saveModems(QSettings &settings, const QVector<ModemEntry> &modems);
 
 DialLocation loadLocation();
 void saveLocation(const DialLocation &loc);
+void saveLocation(QSettings &settings, const DialLocation &loc);
 // The country code of the system locale's territory, "1" when unknown.
 QString localeCountryCode();
 QString countryCodeForTerritory(QLocale::Territory territory);
