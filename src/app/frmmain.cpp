@@ -14,6 +14,7 @@
 #include "store/ansi.h"
 #include "store/countries.h"
 #include "store/datafiles.h"
+#include "ui/externallink.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -44,8 +45,6 @@ constexpr int kBaseWidth = 480;
 constexpr int kMargin = 10;
 constexpr int kRowH = 24;
 
-const char *const kSupportMail = "mailto:support@tellaro.org?subject=Tellaro";
-const char *const kSupportWeb = "https://www.tellaro.org/";
 
 QLabel *caption(const QString &text, QWidget *parent, int x, int y)
 {
@@ -360,10 +359,10 @@ void frmMain::buildMenus()
     help->addSeparator();
     mnuSupportEmail = action(help, "mnuSupportEmail", QStringLiteral("Support by &E-mail"));
     connect(mnuSupportEmail, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportMail))); });
+            [] { ExternalLink::open(QUrl(QString::fromLatin1(ExternalLink::kSupportMail))); });
     mnuSupportInternet = action(help, "mnuSupportInternet", QStringLiteral("Support on the &Internet"));
     connect(mnuSupportInternet, &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kSupportWeb))); });
+            [] { ExternalLink::open(QUrl(QString::fromLatin1(ExternalLink::kSupportWeb))); });
     help->addSeparator();
     mnuReadme = action(help, "mnuReadme", QStringLiteral("Read&me"));
     connect(mnuReadme, &QAction::triggered, this, &frmMain::showReadme);

@@ -1,5 +1,7 @@
 #include "app/frmsplash.h"
 
+#include "ui/externallink.h"
+
 #include <QDesktopServices>
 #include <QFrame>
 #include <QIcon>
@@ -16,8 +18,8 @@
 #endif
 
 namespace {
-const char *const kSupportMail = "mailto:support@tellaro.org?subject=Tellaro";
-const char *const kSupportWeb = "https://www.tellaro.org/";
+const char *const kSupportMail = ExternalLink::kSupportMail;
+const char *const kSupportWeb = ExternalLink::kSupportWeb;
 }
 
 QString frmSplash::versionText(int major, int minor)
@@ -80,7 +82,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
         l->setTextFormat(Qt::RichText);
         l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         l->setOpenExternalLinks(false);
-        connect(l, &QLabel::linkActivated, l, [](const QString &u) { QDesktopServices::openUrl(QUrl(u)); });
+        connect(l, &QLabel::linkActivated, l, [](const QString &u) { ExternalLink::open(QUrl(u)); });
         return l;
     };
     imgEmailURL = link("imgEmailURL", QStringLiteral("E-mail support"), kSupportMail);

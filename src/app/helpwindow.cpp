@@ -1,11 +1,14 @@
 #include "app/helpwindow.h"
 
+#include "ui/showmessage.h"
+
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -15,7 +18,7 @@ namespace {
 const char *const kGuide = ":/help/guide.html";
 }
 
-HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget *parent, const QString &guidePath) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Tellaro Help"));
@@ -34,10 +37,22 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *left = new QWidget(this);
     auto *lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
-    lv->addWidget(new QLabel(QStringLiteral("Search:"), left));
+    auto *searchLabel = new QLabel(QStringLiteral("&Search:"), left);
+    searchLabel->setBuddy(m_search);
+    m_search->setAccessibleName(QStringLiteral("Search the guide"));
+    lv->addWidget(searchLabel);
     lv->addWidget(m_search);
-    lv->addWidget(new QLabel(QStringLiteral("Topics:"), left));
+    auto *topicsLabel = new QLabel(QStringLiteral("&Topics:"), left);
+    topicsLabel->setBuddy(m_topics);
+    m_topics->setAccessibleName(QStringLiteral("Topics"));
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
+    lv->addWidget(topicsLabel);
     lv->addWidget(m_topics);
+    m_noHits = new QLabel(left);
+    m_noHits->setObjectName(QStringLiteral("helpNoHits"));
+    m_noHits->setWordWrap(true);
+    m_noHits->hide();
+    lv->addWidget(m_noHits);
     auto *split = new QSplitter(this);
     split->addWidget(left);
     split->addWidget(m_browser);
@@ -46,10 +61,15 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(split);
 
-    QFile f(QString::fromLatin1(kGuide));
+    const QString path = guidePath.isEmpty() ? QString::fromLatin1(kGuide) : guidePath;
+    QFile f(path);
     QString html;
-    if (f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
+        m_loadError = QStringLiteral("Unable to display Help Contents. %1").arg(f.errorString());
+    else
         html = QString::fromUtf8(f.readAll());
+    if (m_loadError.isEmpty() && f.error() != QFileDevice::NoError)
+        m_loadError = QStringLiteral("Unable to display Help Contents. %1").arg(f.errorString());
     m_browser->setHtml(html);
 
     // Topics are the guide's <h2 id="..."> sections.
@@ -71,6 +91,47 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             openTopic(item->data(Qt::UserRole).toString());
     });
     showResults();
+    if (m_loadError.isEmpty() && m_topicList.isEmpty())
+        m_loadError = QStringLiteral("Unable to display Help Contents. The help guide %1 holds no topics.").arg(path);
+}
+
+bool HelpWindow::reportLoadError() const
+{
+    if (m_loadError.isEmpty())
+        return false;
+    ShowMessage(m_loadError, MsgStyle::Exclamation);
+    return true;
+}
+
+// A window manager places a new top-level window where it likes, and with a
+// large scale factor that can be partly off the screen. The guide opens on
+// the screen that holds the main window, centred on it and wholly visible.
+void HelpWindow::placeOnScreen()
+{
+    if (m_placed)
+        return;
+    m_placed = true;
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    // Room for the frame the window manager adds around the window.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect room = avail.marginsRemoved(frame);
+    const QSize size = QSize(720, 520).boundedTo(room.size() * 9 / 10);
+    resize(size);
+    QRect r(QPoint(), size);
+    r.moveCenter(owner ? owner->frameGeometry().center() : avail.center());
+    if (r.right() > room.right())
+        r.moveRight(room.right());
+    if (r.bottom() > room.bottom())
+        r.moveBottom(room.bottom());
+    if (r.left() < room.left())
+        r.moveLeft(room.left());
+    if (r.top() < room.top())
+        r.moveTop(room.top());
+    move(r.topLeft());
 }
 
 QStringList HelpWindow::search(const QString &query) const
@@ -98,6 +159,10 @@ void HelpWindow::showResults()
         auto *item = new QListWidgetItem(t.title, m_topics);
         item->setData(Qt::UserRole, t.anchor);
     }
+    const QString query = m_search->text().trimmed();
+    const bool none = !query.isEmpty() && m_topics->count() == 0;
+    m_noHits->setText(none ? QStringLiteral("No topic contains \"%1\".").arg(query) : QString());
+    m_noHits->setVisible(none);
 }
 
 void HelpWindow::openTopic(const QString &anchor)
@@ -107,6 +172,9 @@ void HelpWindow::openTopic(const QString &anchor)
 
 void HelpWindow::showContents()
 {
+    if (reportLoadError())
+        return;
+    placeOnScreen();
     m_search->clear();
     m_browser->scrollToAnchor(QStringLiteral("contents"));
     show();
@@ -116,6 +184,9 @@ void HelpWindow::showContents()
 
 void HelpWindow::showSearch(const QString &key)
 {
+    if (reportLoadError())
+        return;
+    placeOnScreen();
     m_search->setText(key);
     show();
     raise();

@@ -3,6 +3,7 @@
 // box. Opened by Help > Contents and Help > Search.
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
@@ -11,8 +12,15 @@ class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit HelpWindow(QWidget *parent = nullptr);
+    // guidePath is the bundled guide; tests point it elsewhere.
+    explicit HelpWindow(QWidget *parent = nullptr, const QString &guidePath = QString());
 
+    // Empty when the guide was read; otherwise why it could not be, as the
+    // user is told when asking for help.
+    QString loadError() const { return m_loadError; }
+
+    // Both show the window, or, when the guide could not be read, a
+    // message with the reason instead of an empty window.
     void showContents();
     // Opens the search box with key filled in.
     void showSearch(const QString &key);
@@ -23,6 +31,7 @@ public:
     QTextBrowser *browser() const { return m_browser; }
     QListWidget *topics() const { return m_topics; }
     QLineEdit *searchBox() const { return m_search; }
+    QLabel *noHitsLabel() const { return m_noHits; }
 
 private:
     struct Topic {
@@ -32,9 +41,14 @@ private:
     };
     void showResults();
     void openTopic(const QString &anchor);
+    bool reportLoadError() const;
+    void placeOnScreen();
 
     QList<Topic> m_topicList;
     QTextBrowser *m_browser = nullptr;
     QListWidget *m_topics = nullptr;
     QLineEdit *m_search = nullptr;
+    QLabel *m_noHits = nullptr;
+    QString m_loadError;
+    bool m_placed = false;
 };
