@@ -82,6 +82,12 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    // QApplication removes the options it knows (-reverse, -style, ...) from
+    // argv; every word the user typed belongs to the message, so the words
+    // are taken before it sees them.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellaro"));
     QApplication::setOrganizationName(QStringLiteral("Tellaro"));
@@ -101,7 +107,7 @@ int main(int argc, char *argv[])
     // The running copy has been brought to the front. A message given here
     // was not sent, and a script must not take the exit status for success.
     if (!instance.claim())
-        return CommandLine::asksToSend(app.arguments().mid(1)) ? 1 : 0;
+        return CommandLine::asksToSend(words) ? 1 : 0;
     QObject::connect(&instance, &SingleInstance::activationRequested, &app,
                      [&window] { bringToFront(window); });
 
@@ -111,7 +117,7 @@ int main(int argc, char *argv[])
     splash->repaint();
     QApplication::processEvents();
 
-    frmMain::setProgramArguments(app.arguments().mid(1));
+    frmMain::setProgramArguments(words);
     window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
 

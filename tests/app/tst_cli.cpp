@@ -170,6 +170,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome"); // at the simulator, empty: no page
         QTest::addColumn<QStringList>("outbox");
 
+        // Qt takes the options it knows out of the argument list it keeps;
+        // in a message they are words like any other.
+        QTest::newRow("words that Qt takes for its options")
+            << QStringList{"Alice", "-reverse", "now", "-style", "fusion", "-session", "x"}
+            << QStringList() << 0 << "accepted" << QStringList{"Message Sent Successfully"};
         QTest::newRow("message accepted")
             << QStringList{"Alice", "word1", "word2"} << QStringList() << 0 << "accepted"
             << QStringList{"Message Sent Successfully"};
@@ -201,7 +206,7 @@ private Q_SLOTS:
         const QList<QJsonObject> pages = simRecords(s);
         QCOMPARE(pages.size(), outcome.isEmpty() ? 0 : 1);
         if (!outcome.isEmpty()) {
-            QCOMPARE(pages.at(0).value("text").toString(), QStringLiteral("word1 word2"));
+            QCOMPARE(pages.at(0).value("text").toString(), QStringList(args.mid(1)).join(u' '));
             QCOMPARE(pages.at(0).value("recipient").toString(), recipient(args.at(0)));
             QCOMPARE(pages.at(0).value("outcome").toString(), outcome);
         }
