@@ -52,4 +52,29 @@ QString toUnicode(const QByteArray &bytes)
     return out;
 }
 
+QStringList uncarried(const QString &text)
+{
+    QStringList out;
+    for (int i = 0; i < text.size(); ++i) {
+        QString ch(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ch += text.at(++i);
+        // '?' itself maps to 63 and is carried.
+        const bool carried = ch.size() == 1 && (code(ch.at(0)) != '?' || ch.at(0) == u'?');
+        if (!carried && !out.contains(ch))
+            out << ch;
+    }
+    return out;
+}
+
+int carriedLength(const QString &text)
+{
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i, ++n) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+    }
+    return n;
+}
+
 } // namespace Ansi
