@@ -102,6 +102,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupQueueCommands();
     setupLineCommands();
     setupRemote();
+    setupEditorCommands();
 
     Form_Load();
 }
@@ -673,7 +674,10 @@ void frmMain::Form_Load()
         names.reserve(m_state.groupNames.size());
         for (const NameRecord &g : m_state.groupNames)
             names << g.Name;
+        // No group is chosen at start: the box shows "Groups Available".
+        const QSignalBlocker block(cmbGroupName);
         cmbGroupName->addItems(names);
+        cmbGroupName->setCurrentIndex(-1);
     }
 
     if (QFileInfo::exists(m_state.folder.queue())) {

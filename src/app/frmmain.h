@@ -6,6 +6,7 @@
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
+//   frmmain_editors.cpp  service centres, directory and group commands
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
@@ -31,6 +32,9 @@ class QWidget;
 class ToolIcon;
 class DebugPanes;
 class frmDebug;
+class TAPISubs;
+class frmSMSCEdit;
+struct DirectoryEntry;
 
 class frmMain : public QMainWindow
 {
@@ -273,4 +277,34 @@ private:
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
     class CommandLineRun *m_commandLineRun = nullptr; // a run that ends the program
+
+    // --- frmmain_editors.cpp ---
+public:
+    // The line layer the service-centre editor lists and configures modems
+    // through (frmmain_line.cpp).
+    TAPISubs &tapi();
+    // The chosen group's member file into lstGroup; lstGroup into it.
+    void LoadGroupMembers();
+    void SaveGroupMembers();
+private:
+    void setupEditorCommands();
+    void mnuNewSMSC_Click();
+    void mnuEditSMSC_Click();
+    void mnuDeleteSMSC_Click();
+    void centreEdited(const frmSMSCEdit &editor);
+    void refillServices(int select);
+    void saveServiceCentres();
+    void mnuNew_Click();
+    void mnuEditPhone_Click();
+    void mnuDelete_Click();
+    int selectedName() const;
+    void openDirectoryItem(const DirectoryEntry &pending, int openedIndex, const QString &what);
+    void renameDirectoryName(const QString &oldName, const QString &newName);
+    void mnuGroup_Click();
+    bool SaveGroupNames(const QString &operation);
+    void addNameToGroup();
+    void mnuRemoveName_Click();
+    void addGroup();
+    void deleteGroup();
+    void queueGroupMessages();
 };

@@ -311,6 +311,11 @@ void frmMain::lblEvent_Change()
     }
 }
 
+TAPISubs &frmMain::tapi()
+{
+    return m_line->tapi;
+}
+
 void frmMain::InitializeTapi()
 {
     m_line->tapi.InitializeTapi();
