@@ -1,6 +1,7 @@
 #include "platform/automation.h"
 
 #include "app/frmmain.h"
+#include "queue/textprep.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -69,6 +70,17 @@ bool Remote::checkText(const char *argument, const QString &value, int maxChars)
     return false;
 }
 
+// A message the line cannot carry is refused before any field is touched,
+// as the queue command would refuse it; the caller gets the reason.
+bool Remote::checkCarried(const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return true;
+    fail(Automation::kInvalidArgument, refusal);
+    return false;
+}
+
 // The window's lists take a 16-bit index; anything that does not name an
 // existing item is refused rather than clearing the selection.
 bool Remote::checkIndex(const char *argument, int index, int count)
@@ -98,7 +110,7 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
                                  const QString &Number, int ProviderIndex,
                                  const QString &Message)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Country", Country, Automation::kMaxFieldChars)
         || !checkText("Area", Area, Automation::kMaxFieldChars)
         || !checkText("Number", Number, Automation::kMaxFieldChars))
@@ -115,7 +127,7 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
 
 void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Name", Name, Automation::kMaxFieldChars))
         return;
     m_main.txtMessage->setPlainText(Message);
@@ -125,7 +137,7 @@ void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
 
 void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars))
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message))
         return;
     m_main.txtMessage->setPlainText(Message);
     if (!checkIndex("GroupIndex", GroupIndex, m_main.cmbGroupName->count()))
