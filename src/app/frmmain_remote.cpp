@@ -16,7 +16,7 @@
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
 #include "outbox/outboxrecord.h"
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "platform/clock.h"
 #include "queue/textprep.h"
 
@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cstdio>
@@ -259,6 +260,46 @@ void frmMain::RemoteSend()
     m_commandLineRun->start(m_state.folder.outbox());
     mnuSend->trigger();
     tmrCommandLine->start();
+}
+
+void frmMain::setMessageText(const QString &text)
+{
+    txtMessage->setPlainText(text);
+}
+
+void frmMain::setRecipient(const QString &countryCode, const QString &areaCode,
+                           const QString &number)
+{
+    txtCountryCode->setText(countryCode);
+    txtAreaCode->setText(areaCode);
+    txtNumber->setText(number);
+}
+
+int frmMain::centreCount() const
+{
+    return Services->count();
+}
+
+void frmMain::selectCentre(int index)
+{
+    Services->setCurrentIndex(index);
+}
+
+int frmMain::groupCount() const
+{
+    return cmbGroupName->count();
+}
+
+void frmMain::selectGroup(int index)
+{
+    // Selecting loads the group's members into lstGroup. The list already
+    // selects its first group after loading, and choosing the item that is
+    // current would change nothing, so the members are always read afresh.
+    if (cmbGroupName->currentIndex() == index) {
+        const QSignalBlocker quiet(cmbGroupName);
+        cmbGroupName->setCurrentIndex(-1);
+    }
+    cmbGroupName->setCurrentIndex(index);
 }
 
 void frmMain::WaitSecs(int seconds)

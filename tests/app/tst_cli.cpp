@@ -1,7 +1,7 @@
 // The built program run as a script or an automation client would run it:
 // offscreen, with a data folder of its own, a modem that is the service-
 // centre simulator on a pseudo-terminal, and a private session bus.
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "store/records.h"
 
 #include "tst_remote_fixture.h"

@@ -2,7 +2,7 @@
 // a real session bus (a private dbus-daemon of this test) on a main window
 // running offscreen in this process.
 #include "app/frmmain.h"
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "ui/showmessage.h"
 
 #include "tst_remote_fixture.h"
@@ -61,7 +61,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("TELLARO_TIME_SCALE", "0.01");
         Fixture::writeDataFolder(root());
-        setMessageAnswerer([this](const QString &prompt, int, const QString &) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &) {
             m_prompts << prompt;
             return MsgResult::Ok;
         });
