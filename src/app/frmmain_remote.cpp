@@ -21,9 +21,10 @@
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
 #include "outbox/outboxrecord.h"
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "platform/clock.h"
 #include "platform/consolelog.h"
+#include "queue/textprep.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -34,7 +35,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTimer>
+
 
 namespace {
 
@@ -211,13 +214,19 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     if (CommandLine::startedByAutomation(argv))
         return argv;
 
-    txtMessage->setPlainText(CommandLine::messageText(argv));
+    const QString message = CommandLine::messageText(argv);
+    txtMessage->setPlainText(message);
     CommandLineRun &run = *m_commandLineRun;
     run.start(m_state.folder.outbox());
     run.commandLine = true;
     // Only the program's own command line has a caller reading standard
     // error; windows made by tests call this too.
     run.report = s_programStart;
+    if (refuseUncarried(argv.at(1), message)) {
+        run.queued = false;
+        tmrCommandLine->start();
+        return argv;
+    }
     const int before = m_state.queue.count();
     QString name = argv.at(1);
     QueueMessage(name);
@@ -226,6 +235,33 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
         run.entry = m_state.queue.queue.last();
     tmrCommandLine->start();
     return argv;
+}
+
+// A command line's message that the line cannot carry is not queued. Nobody
+// may be at the window to click a message box away, so the reason goes to
+// the status line (and so to standard error for the script), into the outbox
+// with the recipient the name stands for; the run then ends with status 1.
+bool frmMain::refuseUncarried(const QString &name, const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return false;
+    // The status line reaches standard error with its time stamp.
+    showStatus(refusal);
+    QueueEntry entry;
+    entry.Message = message;
+    entry.ServiceIndex = -1;
+    const int i = FindDirectoryEntry(m_state.directory, name);
+    if (i >= 0) {
+        const DirectoryEntry &person = m_state.directory.at(i);
+        entry.CountryCode = person.CountryCode;
+        entry.AreaCode = person.AreaCode;
+        entry.Number = person.Number;
+        entry.ServiceName = person.Service;
+        entry.ServiceIndex = FindServiceIndex(m_state.centres, person.Service);
+    }
+    recordOutbox(uncarriedStatus(message), entry);
+    return true;
 }
 
 void frmMain::RemoteShow()
@@ -266,6 +302,46 @@ void frmMain::RemoteSend()
     m_commandLineRun->start(m_state.folder.outbox());
     mnuSend->trigger();
     tmrCommandLine->start();
+}
+
+void frmMain::setMessageText(const QString &text)
+{
+    txtMessage->setPlainText(text);
+}
+
+void frmMain::setRecipient(const QString &countryCode, const QString &areaCode,
+                           const QString &number)
+{
+    txtCountryCode->setText(countryCode);
+    txtAreaCode->setText(areaCode);
+    txtNumber->setText(number);
+}
+
+int frmMain::centreCount() const
+{
+    return Services->count();
+}
+
+void frmMain::selectCentre(int index)
+{
+    Services->setCurrentIndex(index);
+}
+
+int frmMain::groupCount() const
+{
+    return cmbGroupName->count();
+}
+
+void frmMain::selectGroup(int index)
+{
+    // Selecting loads the group's members into lstGroup. The list already
+    // selects its first group after loading, and choosing the item that is
+    // current would change nothing, so the members are always read afresh.
+    if (cmbGroupName->currentIndex() == index) {
+        const QSignalBlocker quiet(cmbGroupName);
+        cmbGroupName->setCurrentIndex(-1);
+    }
+    cmbGroupName->setCurrentIndex(index);
 }
 
 void frmMain::WaitSecs(int seconds)

@@ -1,7 +1,7 @@
 // The built program run as a script or an automation client would run it:
 // offscreen, with a data folder of its own, a modem that is the service-
 // centre simulator on a pseudo-terminal, and a private session bus.
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "store/records.h"
 
 #include "tst_remote_fixture.h"
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("outcome"); // at the simulator, empty: no page
         QTest::addColumn<QStringList>("outbox");
-        QTest::addColumn<QString>("report"); // a line standard error must hold
+        QTest::addColumn<QString>("report"); // the start of a line standard error must hold
 
         // Qt takes the options it knows out of the argument list it keeps;
         // in a message they are words like any other.
@@ -217,6 +217,16 @@ private Q_SLOTS:
             << QStringList{"--behaviour", "refuse-nak"} << 1 << "refused"
             << QStringList{"Message Rejected By Pager Company"}
             << "There are no more messages in the queue";
+        // Refused before it is queued, with the reason in the outbox.
+        QTest::newRow("characters the line cannot carry")
+            << false
+            << QStringList{"Alice", "\u0393\u03B5\u03B9\u03AC", "\u03C3\u03BF\u03C5",
+                           "\u03BA\u03CC\u03C3\u03BC\u03B5", "\u2713", "\U0001F600"}
+            << QStringList() << 1 << ""
+            << QStringList{"Aborted - Message holds characters that cannot be sent: U+0393, U+03B5, "
+                           "U+03B9, U+03AC, U+03C3, U+03BF, U+03C5, U+03BA, U+03CC, U+03BC, U+2713, "
+                           "U+1F600"}
+            << "This message holds characters that cannot be sent to a pager: ";
         QTest::newRow("name not in the directory")
             << false << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << ""
             << QStringList{"Aborted - Zed is not in Telephone Directory"}
@@ -251,7 +261,9 @@ private Q_SLOTS:
 
         const QStringList lines = reportLines(tellaro);
         QVERIFY2(!lines.filter(QStringLiteral("NO TIME STAMP")).size(), qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines.contains(report), qPrintable(lines.join(u'\n')));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&report](const QString &line) { return line.startsWith(report); }),
+                 qPrintable(lines.join(u'\n')));
         // The last line names the outcome record, or says there is none.
         const QString last = lines.isEmpty() ? QString() : lines.last();
         if (outbox.isEmpty()) {
