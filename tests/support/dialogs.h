@@ -20,7 +20,8 @@ void whenShown(std::function<void(T *)> act, bool *ran = nullptr, int timeoutMs 
 {
     if (ran)
         *ran = false;
-    auto *timer = new QTimer;
+    // Owned by the application, so a window that never shows leaks nothing.
+    auto *timer = new QTimer(qApp);
     timer->setInterval(5);
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, ran] {
