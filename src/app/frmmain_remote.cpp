@@ -8,87 +8,69 @@
 // with exit status 0 when the message was recorded as sent and 1 otherwise,
 // so that a script or an alarm system can act on the result.
 //
-// The run is over when the send run reports "There are no more messages in
-// the queue  ", not when a call is seen to end: a call can be shorter than
+// The run is over when the queue service reports that a send step found
+// nothing left, not when a call is seen to end: a call can be shorter than
 // the 5-second look of tmrCommandLine, and a failed call is dialled again.
 // A command line that queued nothing ends at the first look.
 #include "app/commandline.h"
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
-#include "outbox/outboxrecord.h"
 #include "app/remote.h"
 #include "platform/clock.h"
+#include "queue/queueservice.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
 
-const QString kRunEnded = QStringLiteral("There are no more messages in the queue  ");
 const QString kSentStatus = QStringLiteral("Message Sent Successfully");
 
 bool s_programStart = false;
 QStringList s_programArguments;
 
-QStringList outboxRecordNames(const QString &outbox)
-{
-    return QDir(outbox).entryList({QStringLiteral("*.msg")}, QDir::Files);
-}
-
 } // namespace
 
 // The state of one run that ends the program: a command line's message, or
-// whatever an automation client asked to send.
+// whatever an automation client asked to send. It listens to the queue
+// service: the outbox records written during the run and the run's end.
 class CommandLineRun : public QObject
 {
 public:
     explicit CommandLineRun(QObject *parent) : QObject(parent) {}
 
-    void start(const QString &outbox)
+    void start()
     {
         if (!active) {
             active = true;
-            const QStringList names = outboxRecordNames(outbox);
-            outboxBefore = QSet<QString>(names.begin(), names.end());
+            statuses.clear();
         }
         sendRunEnded = false;
     }
 
-    // 0 when the watched message (or, for an automation send, every message
-    // recorded during the run) was recorded "Message Sent Successfully".
-    int exitStatus(const QString &outbox) const
+    void recordWritten(const QString &status, const QueueEntry &record)
+    {
+        if (!active)
+            return;
+        // A command line watches its own message; an automation send every
+        // message recorded while it runs.
+        if (commandLine && (!queued || record.MessageId != entry.MessageId))
+            return;
+        statuses << status;
+    }
+
+    // 0 when the watched messages were all recorded "Message Sent
+    // Successfully", 1 otherwise (also when nothing was recorded).
+    int exitStatus() const
     {
         if (commandLine && !queued)
             return 1;
-        QStringList statuses;
-        QStringList sameNumber;
-        for (const QString &name : outboxRecordNames(outbox)) {
-            if (outboxBefore.contains(name))
-                continue;
-            const QString text = Outbox::readFile(outbox + u'/' + name);
-            const QString status = Outbox::readStatus(text);
-            if (!commandLine) {
-                statuses << status;
-                continue;
-            }
-            if (Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
-                continue;
-            sameNumber << status;
-            if (Outbox::readResendMessage(text) == entry.Message)
-                statuses << status;
-        }
-        // A record whose text was changed on the way (it cannot be, but a
-        // reader's rule may differ) is still found by its number.
-        if (statuses.isEmpty())
-            statuses = sameNumber;
         if (statuses.isEmpty())
             return 1;
         for (const QString &status : statuses)
@@ -102,7 +84,7 @@ public:
     bool queued = false;      // the command line's message joined the queue
     bool sendRunEnded = false;
     QueueEntry entry;         // the command line's message as queued
-    QSet<QString> outboxBefore;
+    QStringList statuses;     // of the records written for the watched messages
 };
 
 void frmMain::setProgramArguments(const QStringList &arguments)
@@ -114,17 +96,19 @@ void frmMain::setProgramArguments(const QStringList &arguments)
 void frmMain::setupRemote()
 {
     m_commandLineRun = new CommandLineRun(this);
-    connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == kRunEnded)
-            m_commandLineRun->sendRunEnded = true;
-    });
+    connect(m_queue, &QueueService::runEnded, this,
+            [this] { m_commandLineRun->sendRunEnded = true; });
+    connect(m_queue, &QueueService::recordWritten, this,
+            [this](const QString &status, const QueueEntry &entry) {
+                m_commandLineRun->recordWritten(status, entry);
+            });
 
     // tmrCommandLine waits for the call to come up; tmrCommandCompleted for
     // it to be over. Both end the program only once the send run has ended.
     auto finishRun = [this] {
         tmrCommandLine->stop();
         tmrCommandCompleted->stop();
-        const int status = m_commandLineRun->exitStatus(m_state.folder.outbox());
+        const int status = m_commandLineRun->exitStatus();
         m_commandLineRun->active = false;
         mnuExit->trigger();
         QCoreApplication::exit(status);
@@ -174,7 +158,7 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
 
     txtMessage->setPlainText(CommandLine::messageText(argv));
     CommandLineRun &run = *m_commandLineRun;
-    run.start(m_state.folder.outbox());
+    run.start();
     run.commandLine = true;
     const int before = m_state.queue.count();
     QString name = argv.at(1);
@@ -221,7 +205,7 @@ void frmMain::RemoteQueueGroup()
 
 void frmMain::RemoteSend()
 {
-    m_commandLineRun->start(m_state.folder.outbox());
+    m_commandLineRun->start();
     mnuSend->trigger();
     tmrCommandLine->start();
 }
