@@ -278,4 +278,5 @@ private:
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
     class CommandLineRun *m_commandLineRun = nullptr; // a run that ends the program
+    bool refuseUncarried(const QString &name, const QString &message);
 };

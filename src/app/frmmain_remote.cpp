@@ -18,6 +18,7 @@
 #include "app/remote.h"
 #include "platform/clock.h"
 #include "queue/queueservice.h"
+#include "queue/textprep.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -156,10 +159,16 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     if (CommandLine::startedByAutomation(argv))
         return argv;
 
-    txtMessage->setPlainText(CommandLine::messageText(argv));
+    const QString message = CommandLine::messageText(argv);
+    txtMessage->setPlainText(message);
     CommandLineRun &run = *m_commandLineRun;
     run.start();
     run.commandLine = true;
+    if (refuseUncarried(argv.at(1), message)) {
+        run.queued = false;
+        tmrCommandLine->start();
+        return argv;
+    }
     const int before = m_state.queue.count();
     QString name = argv.at(1);
     QueueMessage(name);
@@ -168,6 +177,33 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
         run.entry = m_state.queue.queue.last();
     tmrCommandLine->start();
     return argv;
+}
+
+// A command line's message that the line cannot carry is not queued. Nobody
+// may be at the window to click a message box away, so the reason goes to
+// the status line, to standard error for the script, and into the outbox
+// with the recipient the name stands for; the run then ends with status 1.
+bool frmMain::refuseUncarried(const QString &name, const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return false;
+    showStatus(refusal);
+    std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+    QueueEntry entry;
+    entry.Message = message;
+    entry.ServiceIndex = -1;
+    const int i = FindDirectoryEntry(m_state.directory, name);
+    if (i >= 0) {
+        const DirectoryEntry &person = m_state.directory.at(i);
+        entry.CountryCode = person.CountryCode;
+        entry.AreaCode = person.AreaCode;
+        entry.Number = person.Number;
+        entry.ServiceName = person.Service;
+        entry.ServiceIndex = FindServiceIndex(m_state.centres, person.Service);
+    }
+    m_queue->writeRecord(uncarriedStatus(message), entry);
+    return true;
 }
 
 void frmMain::RemoteShow()

@@ -1,6 +1,7 @@
 #include "app/remote.h"
 
 #include "app/frmmain.h"
+#include "queue/textprep.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -65,6 +66,17 @@ bool Remote::checkText(const char *argument, const QString &value, int maxChars)
     return false;
 }
 
+// A message the line cannot carry is refused before any field is touched,
+// as the queue command would refuse it; the caller gets the reason.
+bool Remote::checkCarried(const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return true;
+    fail(Automation::kInvalidArgument, refusal);
+    return false;
+}
+
 // The window's lists take a 16-bit index; anything that does not name an
 // existing item is refused rather than clearing the selection.
 bool Remote::checkIndex(const char *argument, int index, int count)
@@ -94,7 +106,7 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
                                  const QString &Number, int ProviderIndex,
                                  const QString &Message)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Country", Country, Automation::kMaxFieldChars)
         || !checkText("Area", Area, Automation::kMaxFieldChars)
         || !checkText("Number", Number, Automation::kMaxFieldChars))
@@ -109,7 +121,7 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
 
 void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Name", Name, Automation::kMaxFieldChars))
         return;
     m_main.setMessageText(Message);
@@ -119,7 +131,7 @@ void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
 
 void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars))
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message))
         return;
     m_main.setMessageText(Message);
     if (!checkIndex("GroupIndex", GroupIndex, m_main.groupCount()))

@@ -60,6 +60,7 @@ public Q_SLOTS:
 private:
     bool checkText(const char *argument, const QString &value, int maxChars);
     bool checkIndex(const char *argument, int index, int count);
+    bool checkCarried(const QString &message);
     void fail(const char *errorName, const QString &text);
 
     frmMain &m_main;
