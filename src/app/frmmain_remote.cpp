@@ -12,13 +12,20 @@
 // nothing left, not when a call is seen to end: a call can be shorter than
 // the 5-second look of tmrCommandLine, and a failed call is dialled again.
 // A command line that queued nothing ends at the first look.
+//
+// A command-line run reports to its caller on standard error: every change
+// of the status line, with a time stamp, and at the end one line naming the
+// outcome record. A message box that had nobody to answer it (see
+// ShowMessage) makes the run a failure.
 #include "app/commandline.h"
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
 #include "app/remote.h"
 #include "platform/clock.h"
+#include "platform/consolelog.h"
 #include "queue/queueservice.h"
 #include "queue/textprep.h"
+#include "ui/showmessage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +36,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include <cstdio>
 
 namespace {
 
@@ -52,42 +58,74 @@ public:
     {
         if (!active) {
             active = true;
-            statuses.clear();
+            fresh.clear();
+            watched.clear();
         }
         sendRunEnded = false;
     }
 
-    void recordWritten(const QString &status, const QueueEntry &record)
+    // Records of the run as the queue service reports them.
+    void recordWritten(const QString &status, const QueueEntry &record,
+                       const Outbox::WriteResult &result)
     {
         if (!active)
             return;
+        const Record r{result.ok ? result.path : result.error, status};
+        fresh << r;
         // A command line watches its own message; an automation send every
         // message recorded while it runs.
-        if (commandLine && (!queued || record.MessageId != entry.MessageId))
-            return;
-        statuses << status;
+        if (!commandLine || (queued && record.MessageId == entry.MessageId))
+            watched << r;
     }
 
-    // 0 when the watched messages were all recorded "Message Sent
-    // Successfully", 1 otherwise (also when nothing was recorded).
-    int exitStatus() const
+    struct Outcome {
+        int status = 1;      // the exit status
+        QString line;        // for the caller: the outcome record(s)
+    };
+
+    // Status 0 when the watched message (or, for an automation send, every
+    // message recorded during the run) was recorded "Message Sent
+    // Successfully" and no message box went unanswered.
+    Outcome outcome() const
     {
+        // A message that never joined the queue may still have left a record
+        // saying why (a name not in the directory).
+        const QList<Record> &named = watched.isEmpty() && commandLine && !queued ? fresh : watched;
+
+        Outcome out;
+        out.status = watched.isEmpty() ? 1 : 0;
+        for (const Record &r : watched)
+            if (r.status != kSentStatus)
+                out.status = 1;
         if (commandLine && !queued)
-            return 1;
-        if (statuses.isEmpty())
-            return 1;
-        for (const QString &status : statuses)
-            if (status != kSentStatus)
-                return 1;
-        return 0;
+            out.status = 1;
+        if (unattendedMessageCount() > 0)
+            out.status = 1;
+
+        QStringList parts;
+        for (const Record &r : named)
+            parts << r.status + QStringLiteral(" (") + r.file + u')';
+        if (parts.isEmpty())
+            parts << (commandLine && !queued ? QStringLiteral("Not sent - the message was not queued")
+                                             : QStringLiteral("Not sent - no outbox record was written"));
+        out.line = QStringLiteral("Outcome: ") + parts.join(QStringLiteral("; "));
+        return out;
     }
 
     bool active = false;
     bool commandLine = false; // started by GetCommandLine
     bool queued = false;      // the command line's message joined the queue
     bool sendRunEnded = false;
+    bool report = false;      // status lines and the outcome go to standard error
     QueueEntry entry;         // the command line's message as queued
-    QStringList statuses;     // of the records written for the watched messages
+
+private:
+    struct Record {
+        QString file;   // the record's path, or why it could not be written
+        QString status;
+    };
+    QList<Record> fresh;   // every record written during the run
+    QList<Record> watched; // those of the watched messages
 };
 
 void frmMain::setProgramArguments(const QStringList &arguments)
@@ -101,20 +139,28 @@ void frmMain::setupRemote()
     m_commandLineRun = new CommandLineRun(this);
     connect(m_queue, &QueueService::runEnded, this,
             [this] { m_commandLineRun->sendRunEnded = true; });
-    connect(m_queue, &QueueService::recordWritten, this,
-            [this](const QString &status, const QueueEntry &entry) {
-                m_commandLineRun->recordWritten(status, entry);
+    connect(m_queue, &QueueService::recordWritten, m_commandLineRun,
+            [this](const QString &status, const QueueEntry &entry, const Outbox::WriteResult &r) {
+                m_commandLineRun->recordWritten(status, entry, r);
             });
+    // The caller of a command-line run reads along on standard error.
+    connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_commandLineRun->report)
+            ConsoleLog::line(text);
+    });
 
     // tmrCommandLine waits for the call to come up; tmrCommandCompleted for
     // it to be over. Both end the program only once the send run has ended.
     auto finishRun = [this] {
         tmrCommandLine->stop();
         tmrCommandCompleted->stop();
-        const int status = m_commandLineRun->exitStatus();
+        const CommandLineRun::Outcome outcome = m_commandLineRun->outcome();
+        if (m_commandLineRun->report)
+            ConsoleLog::line(outcome.line);
+        m_commandLineRun->report = false;
         m_commandLineRun->active = false;
         mnuExit->trigger();
-        QCoreApplication::exit(status);
+        QCoreApplication::exit(outcome.status);
     };
     connect(tmrCommandLine, &QTimer::timeout, this, [this, finishRun] {
         const CommandLineRun &run = *m_commandLineRun;
@@ -164,6 +210,9 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     CommandLineRun &run = *m_commandLineRun;
     run.start();
     run.commandLine = true;
+    // Only the program's own command line has a caller reading standard
+    // error; windows made by tests call this too.
+    run.report = s_programStart;
     if (refuseUncarried(argv.at(1), message)) {
         run.queued = false;
         tmrCommandLine->start();
@@ -181,15 +230,15 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
 
 // A command line's message that the line cannot carry is not queued. Nobody
 // may be at the window to click a message box away, so the reason goes to
-// the status line, to standard error for the script, and into the outbox
+// the status line (and so to standard error for the script), into the outbox
 // with the recipient the name stands for; the run then ends with status 1.
 bool frmMain::refuseUncarried(const QString &name, const QString &message)
 {
     const QString refusal = uncarriedRefusal(message);
     if (refusal.isEmpty())
         return false;
+    // The status line reaches standard error with its time stamp.
     showStatus(refusal);
-    std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
     QueueEntry entry;
     entry.Message = message;
     entry.ServiceIndex = -1;
