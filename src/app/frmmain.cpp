@@ -11,6 +11,7 @@
 #include "diagnostics/debugpanes.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"
+#include "queue/queueservice.h"
 #include "store/ansi.h"
 #include "store/countries.h"
 #include "store/datafiles.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -85,6 +87,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
     m_state.folder.root = DataLocation::dataFolder();
     m_debugPanes = new DebugPanes(this);
+    m_queue = new QueueService(m_state.queue, m_state.centres, m_state.directory, m_state.folder,
+                               [] { return QDateTime::currentDateTime(); }, this);
 
     insertFileChooser = [](QWidget *owner, const QString &startFolder) {
         // Only existing, readable files; links are not followed.
@@ -600,7 +604,7 @@ void frmMain::Form_Load()
         showStatus(centres.message);
 
     m_state.queue.resetSendList();
-    m_state.queue.ClearQueue();
+    m_queue->clear();
 
     QString countryCode;
     if (GetLocationCodes(&countryCode))
@@ -678,18 +682,8 @@ void frmMain::Form_Load()
     }
 
     if (QFileInfo::exists(m_state.folder.queue())) {
-        QVector<QueueEntry> loaded;
-        const FileResult q = DataFiles::loadQueue(m_state.folder.queue(), &loaded);
-        if (!loaded.isEmpty()) {
-            m_state.queue.queue = loaded;
-            // Message ids continue after the highest restored one.
-            for (const QueueEntry &e : loaded)
-                m_state.queue.messageCounter = qMax(m_state.queue.messageCounter, e.MessageId);
-        }
-        MessageQueue->clear();
-        for (int i = 1; i < m_state.queue.queue.size(); ++i)
-            MessageQueue->addItem(QueueTable::lineText(m_state.queue.queue.at(i)));
-        const int n = m_state.queue.count();
+        const FileResult q = m_queue->loadSavedQueue();
+        const int n = m_queue->count();
         showStatus(QueueTable::countText(n));
         if (n > 0)
             MessageQueue->setCurrentRow(0);

@@ -32,6 +32,7 @@ class QWidget;
 class ToolIcon;
 class DebugPanes;
 class frmDebug;
+class QueueService;
 
 class frmMain : public QMainWindow
 {
@@ -41,6 +42,7 @@ public:
     ~frmMain() override;
 
     AppState &state() { return m_state; }
+    QueueService &queueService() { return *m_queue; }
     DebugPanes &debugPanes() { return *m_debugPanes; }
 
     // Public methods other windows, the command line and the automation call.
@@ -168,6 +170,7 @@ protected:
 
 private:
     AppState m_state;
+    QueueService *m_queue = nullptr;
     DebugPanes *m_debugPanes = nullptr;
     frmDebug *m_frmDebug = nullptr;
 
@@ -251,13 +254,15 @@ private:
     void timCheckSingleMessageSent_Timer();
     bool composeChecksPass();
     void queueForName(QString &Name, NameQueueKind kind);
-    void recordOutbox(const QString &status, const QueueEntry &entry);
+    // mnuQueue: the compose panel's message joins the queue; false when a
+    // check failed or the centre is unknown.
+    bool queueComposedMessage();
+    void showQueueList();
     void resetComposeForSend();
     void armSendTimer();
     void setQueueCountText(int count);
     int selectedQueueIndex() const;
     void removeQueueLine(int index);
-    bool restoreQueueFile();
 
     // --- frmmain_line.cpp private state ---
 public:
