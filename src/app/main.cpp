@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -127,5 +128,13 @@ int main(int argc, char *argv[])
     if (closeRequested) // asked to stop while loading: stop once running
         QTimer::singleShot(0, window, &QWidget::close);
 
-    return app.exec();
+    const int status = app.exec();
+    // A restore asked for a fresh start. The new copy is started only now,
+    // when this one has saved its queue and no longer answers as the
+    // running copy.
+    if (frmMain::restartRequested()) {
+        instance.release();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    }
+    return status;
 }
