@@ -114,7 +114,7 @@ bool frmMain::debugUnlock()
         GetSetting(kSettings, QStringLiteral("DebugRunPassword"), QStringLiteral("briarwood"));
     switch (DebugUnlock::judge(entry, lasting, runOnly)) {
     case DebugUnlock::Outcome::Lasting:
-        SaveSetting(kSettings, QStringLiteral("DebugMode"), QStringLiteral("1"));
+        m_state.settings.setDebugMode(true);
         mnuDebug->menuAction()->setVisible(true);
         break;
     case DebugUnlock::Outcome::RunOnly:
@@ -131,6 +131,6 @@ bool frmMain::debugUnlock()
 
 void frmMain::mnuDisable_Click()
 {
-    SaveSetting(kSettings, QStringLiteral("DebugMode"), QStringLiteral("0"));
+    m_state.settings.setDebugMode(false);
     mnuDebug->menuAction()->setVisible(false);
 }

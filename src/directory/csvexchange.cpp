@@ -1,5 +1,6 @@
 #include "directory/csvexchange.h"
 
+#include "directory/directoryedit.h"
 #include "store/ansi.h"
 
 #include <QFile>
@@ -225,7 +226,7 @@ Result importLines(const QStringList &lines, const QVector<DirectoryEntry> &dire
         e.CountryCode = f.countryCode;
         e.AreaCode = f.areaCode;
         e.Number = f.number;
-        table.append(e);
+        DirectoryEdit::add(table, e);
         ++result.added;
     }
     *merged = std::move(table);
@@ -258,7 +259,7 @@ FileResult saveImportedDirectory(const DataFolder &folder, const QVector<Directo
             return result;
         }
     }
-    return DataFiles::saveDirectory(folder.phones(), directory, progress);
+    return DirectoryEdit::save(folder.phones(), directory, progress);
 }
 
 } // namespace CsvExchange

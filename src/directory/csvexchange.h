@@ -85,8 +85,9 @@ Result importLines(const QStringList &lines, const QVector<DirectoryEntry> &dire
 // Saves an imported directory: the current phones.dat is copied to
 // phones.bak (replacing it), then phones.dat is replaced atomically, so there
 // is never a moment without one. Nothing is written when the backup copy
-// fails. progress(k) before each record.
+// fails. progress(position) before a record whenever the bar's position
+// changes.
 FileResult saveImportedDirectory(const DataFolder &folder, const QVector<DirectoryEntry> &directory,
-                                 const std::function<void(int k)> &progress = {});
+                                 const std::function<void(int position)> &progress = {});
 
 } // namespace CsvExchange

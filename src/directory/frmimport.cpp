@@ -231,9 +231,8 @@ void frmImport::cmdOK_Click()
     }
 
     lblProgBar->setText(QStringLiteral("Saving ..."));
-    const int n = int(merged.size()) - 1;
     const FileResult saved = CsvExchange::saveImportedDirectory(
-        m_folder, merged, [this, n](int k) { setBar(CsvExchange::exportProgress(k, n)); });
+        m_folder, merged, [this](int position) { setBar(position); });
     if (!saved.ok()) {
         endWork();
         ShowMessage(QStringLiteral("The imported names were not saved: ") + saved.message,

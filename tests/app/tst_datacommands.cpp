@@ -86,7 +86,7 @@ private:
 
     TestEnv::Folders m_folders;
     QList<TestEnv::Prompt> m_prompts;
-    int m_answer = MsgResult::Ok;
+    MsgResult m_answer = MsgResult::Ok;
 };
 
 void tst_DataCommands::initTestCase()
