@@ -41,6 +41,8 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 rm -rf "$STAGE"
 DESTDIR=$STAGE cmake --install "$BUILD" --prefix /usr --strip >/dev/null
+# What Debian's own packaging strips besides: the compiler's notes.
+strip --remove-section=.comment --remove-section=.note "$STAGE"/usr/bin/*
 
 DOC=$STAGE/usr/share/doc/tellaro
 install -d -m 0755 "$DOC"

@@ -23,24 +23,26 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== lintian $(basename "$DEB")"
-lintian --no-tag-display-limit "$DEB" || true
-if lintian "$DEB" 2>&1 | grep -q '^E: '; then
+LINTIAN=$(lintian --tag-display-limit 0 --display-info "$DEB" 2>&1 || true)
+echo "${LINTIAN:-(no tags)}"
+if grep -q '^E: ' <<<"$LINTIAN"; then
   echo "check-deb: lintian reports errors" >&2
   exit 1
 fi
 
 echo "== apt install $DEB"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "$DEB"
+# apt wants a path, not a bare name, to take a file: DEB is absolute.
+$SUDO env DEBIAN_FRONTEND=noninteractive apt install -y "$DEB"
 FILES=$(dpkg -L tellaro | while read -r f; do [ -f "$f" ] && echo "$f"; done || true)
 
 echo "== tellaro --version"
 tellaro --version
 echo "== tellaro-sim --help (first lines)"
-tellaro-sim --help | head -n 5
+tellaro-sim --help | sed -n '1,5p'
 
 echo "== a page from the command line, no display, through tellaro-sim"
 cat > "$WORK/book.json" <<'JSON'
-{"centres": [{"number": "5550100", "name": "Check TAP", "protocol": "tap", "password": "CHECK"}]}
+{"centres": [{"number": "5550100", "name": "Demo Paging TAP", "protocol": "tap", "password": "DEMO"}]}
 JSON
 tellaro-sim --book "$WORK/book.json" --record "$WORK/record.jsonl" >"$WORK/sim.out" &
 SIM_PID=$!
@@ -52,7 +54,7 @@ for _ in $(seq 50); do
 done
 [ -n "$PTY" ] || { echo "check-deb: the simulator did not start" >&2; exit 1; }
 export TELLARO_HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config
-# The demo's data folder (centres, directory) and the modem's settings,
+# The demo's data folder (Alice on the TAP centre above) and the modem's settings,
 # written by the build tree's setup tool; the installed program does the rest.
 build/deb/build/tools/sim/tellaro-demo-setup "$TELLARO_HOME" \
   --ini "$XDG_CONFIG_HOME/Tellaro/Tellaro.ini" --port "$PTY"
@@ -68,7 +70,7 @@ SIM_PID=
 [ "$status" -eq 0 ] || { echo "check-deb: the page was not sent" >&2; exit 1; }
 
 echo "== apt remove --purge tellaro"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y tellaro
+$SUDO env DEBIAN_FRONTEND=noninteractive apt remove --purge -y tellaro
 left=0
 while read -r f; do
   [ -n "$f" ] || continue
