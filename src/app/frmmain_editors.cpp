@@ -147,6 +147,9 @@ void frmMain::centreEdited(const frmSMSCEdit &editor)
 
 void frmMain::mnuNewSMSC_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     frmSMSCEdit editor(m_state.centres, tapi(), this);
     // An empty smsc.dat gives one blank centre. A blank name matches every
     // name when a queued message looks its centre up, so a first centre
@@ -159,6 +162,9 @@ void frmMain::mnuNewSMSC_Click()
 
 void frmMain::mnuEditSMSC_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int index = Services->currentIndex();
     if (index < 0)
         return;
@@ -176,6 +182,9 @@ void frmMain::mnuEditSMSC_Click()
 
 void frmMain::mnuDeleteSMSC_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int index = Services->currentIndex();
     if (index < 0)
         return;
@@ -247,6 +256,9 @@ void frmMain::renameDirectoryName(const QString &oldName, const QString &newName
 
 void frmMain::mnuNew_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     DirectoryEntry pending;
     pending.CountryCode = txtCountryCode->text();
     if (pending.CountryCode.isEmpty()) {
@@ -266,6 +278,9 @@ void frmMain::mnuNew_Click()
 
 void frmMain::mnuEditPhone_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     if (selectedName() < 0) {
         if (Names->currentText().isEmpty()) {
             tell(QStringLiteral("Select Name"));
@@ -286,6 +301,9 @@ void frmMain::mnuEditPhone_Click()
 
 void frmMain::mnuDelete_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int line = selectedName();
     if (line < 0) {
         tell(QStringLiteral("Select Name To Delete"));
@@ -374,6 +392,9 @@ bool frmMain::SaveGroupNames(const QString &operation)
 
 void frmMain::addNameToGroup()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int line = selectedName();
     if (line < 0) {
         tell(QStringLiteral("Please select a name to add"));
@@ -395,6 +416,9 @@ void frmMain::addNameToGroup()
 
 void frmMain::mnuRemoveName_Click()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int row = lstGroup->currentRow();
     if (row < 0)
         return;
@@ -404,6 +428,9 @@ void frmMain::mnuRemoveName_Click()
 
 void frmMain::addGroup()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     frmGroupAdd dialog(itemsOf(cmbGroupName), this);
     dialog.exec();
     const QString NewGroupName = dialog.NewGroupName();
@@ -425,6 +452,9 @@ void frmMain::addGroup()
 
 void frmMain::deleteGroup()
 {
+    // After a restore the tables in memory are older than the files.
+    if (refuseTableSave())
+        return;
     const int index = cmbGroupName->currentIndex();
     if (index < 0) {
         tell(QStringLiteral("Please select a Group to delete"));

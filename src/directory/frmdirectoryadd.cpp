@@ -131,8 +131,7 @@ void frmDirectoryAdd::buildWidgets()
     cmdProviderItemCancel->setObjectName(QStringLiteral("cmdProviderItemCancel"));
     cmdProviderItemCancel->setGeometry(315, 190, 75, 28);
     cmdProviderItemCancel->setAutoDefault(false);
-    connect(cmdProviderItemCancel, &QPushButton::clicked, this,
-            &frmDirectoryAdd::cmdProviderItemCancel_Click);
+    connect(cmdProviderItemCancel, &QPushButton::clicked, this, &frmDirectoryAdd::reject);
 
     label(QStringLiteral("&Name"), txtName, 10, 14);
     label(QStringLiteral("Countr&y"), Country, 10, 44);
@@ -202,10 +201,10 @@ void frmDirectoryAdd::cmdProviderItemOk_Click()
     accept();
 }
 
-void frmDirectoryAdd::cmdProviderItemCancel_Click()
+void frmDirectoryAdd::reject()
 {
     m_pending.Name.clear();
-    reject();
+    QDialog::reject();
 }
 
 void frmDirectoryAdd::StoreDirectoryEntry()

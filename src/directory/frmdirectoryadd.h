@@ -59,13 +59,15 @@ Q_SIGNALS:
     // A failure, for the main window's status line.
     void statusText(const QString &text);
 
+    // Cancel, Escape and the window's close button: nothing is stored.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWidgets();
     void cmdProviderItemOk_Click();
-    void cmdProviderItemCancel_Click();
 
     QVector<DirectoryEntry> &m_directory;
     QString m_phonesPath;
