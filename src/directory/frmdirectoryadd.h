@@ -38,6 +38,9 @@ public:
     // with the saving label and bar shown.
     void StoreDirectoryEntry();
 
+    // Cancel, Escape and the window's close button: nothing is stored.
+    void reject() override;
+
     QLineEdit *txtName = nullptr;
     QComboBox *Country = nullptr;
     QLineEdit *txtCountryCode = nullptr;
@@ -58,9 +61,6 @@ Q_SIGNALS:
     void entryStored(const QString &name);
     // A failure, for the main window's status line.
     void statusText(const QString &text);
-
-    // Cancel, Escape and the window's close button: nothing is stored.
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
