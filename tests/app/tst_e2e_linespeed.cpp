@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         E2e::useTestEnvironment(m_dir.path());
         qputenv("TELLARO_TIME_SCALE", "0.25");
-        setMessageAnswerer([](const QString &, int, const QString &) { return MsgResult::Ok; });
+        setMessageAnswerer([](const QString &, MsgStyle, const QString &) { return MsgResult::Ok; });
         const QString sim = E2e::simulatorProgram();
         if (sim.isEmpty())
             QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");

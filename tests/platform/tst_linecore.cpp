@@ -252,7 +252,7 @@ void tst_LineCore::dialer_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList start = {"send ATZ<CR>", "timer 5000"};
     // An OK is followed by a short pause (the "timer" step ends it).
-    const QStringList dialled = {"timer 100", "send ATDT1<CR>", "dialling", "timer 60000"};
+    const QStringList dialled = {"timer 30", "send ATDT1<CR>", "dialling", "timer 60000"};
     const QStringList online = start + dialled + QStringList{"stop", "connected "};
     QTest::newRow("connects; the centre's first bytes are handed on")
         << QStringList{"feed:\r\nOK\r\n", "timer", "feed:\r\nCONNECT 2400\r\nID=\r"}
@@ -348,25 +348,32 @@ void tst_LineCore::pendingCommand()
 void tst_LineCore::strayAnswersDropped_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::newRow("both OKs in one read") << QStringList{"feed:\r\nOK\r\n\r\nOK\r\n", "timer"};
-    QTest::newRow("second OK a moment later")
-        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nOK\r\n", "timer"};
+    QTest::addColumn<QStringList>("pauses"); // the quiet the dialer waits for
+    QTest::newRow("both OKs in one read")
+        << QStringList{"feed:\r\nOK\r\n\r\nOK\r\n", "timer"} << QStringList{"timer 30"};
+    QTest::newRow("second OK a moment later: the quiet starts again")
+        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nOK\r\n", "timer"}
+        << QStringList{"timer 30", "timer 30"};
     QTest::newRow("half a stray answer before the next command")
-        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nO", "timer"};
+        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nO", "timer"}
+        << QStringList{"timer 30", "timer 30"};
 }
 
 void tst_LineCore::strayAnswersDropped()
 {
     QFETCH(QStringList, steps);
+    QFETCH(QStringList, pauses);
     RecordingHost host;
     Hayes::Dialer d(host);
     d.start({QStringLiteral("ATH0"), QStringLiteral("ATZ")}, QStringLiteral("ATDT1"), 60000);
     runSteps(d, steps);
-    QCOMPARE(host.log, (QStringList{"send ATH0<CR>", "timer 5000", "timer 100", "send ATZ<CR>",
-                                    "timer 5000"}));
+    const QStringList expected = QStringList{"send ATH0<CR>", "timer 5000"} + pauses
+                               + QStringList{"send ATZ<CR>", "timer 5000"};
+    QCOMPARE(host.log, expected);
     // ATZ still waits for its own answer, which then leads to the dial.
+    host.log.clear();
     runSteps(d, {"feed:K\r\nOK\r\n", "timer"});
-    QCOMPARE(host.log.mid(5), (QStringList{"timer 100", "send ATDT1<CR>", "dialling", "timer 60000"}));
+    QCOMPARE(host.log, (QStringList{"timer 30", "send ATDT1<CR>", "dialling", "timer 60000"}));
 }
 
 QTEST_GUILESS_MAIN(tst_LineCore)

@@ -310,6 +310,8 @@ void Dialer::feed(const QByteArray &bytes)
 {
     if (m_phase == Phase::Idle || m_phase == Phase::Done)
         return;
+    if (m_phase == Phase::Settle && !bytes.isEmpty())
+        m_host.startTimer(kSettleMs); // not quiet yet
     m_splitter.feed(bytes);
     QByteArray line;
     while (m_phase != Phase::Connected && m_phase != Phase::Done && m_splitter.next(&line))

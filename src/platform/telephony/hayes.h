@@ -69,10 +69,10 @@ public:
     static constexpr int kGuardMs = 1100;        // silence before "+++"
     static constexpr int kEscapeAnswerMs = 2500; // the modem's own guard, then OK
     static constexpr int kHangUpMs = 3000;
-    // After a command's OK, before the next command: answers that arrive in
-    // this pause (a modem that says OK twice) are read and dropped, so each
-    // command is judged by its own answer.
-    static constexpr int kSettleMs = 100;
+    // After a command's OK the next command waits until the modem has been
+    // quiet this long: answers that arrive meanwhile (a modem that says OK
+    // twice) are read and dropped, so each command is judged by its own.
+    static constexpr int kSettleMs = 30;
 
     explicit Dialer(Host &host) : m_host(host) {}
 

@@ -150,6 +150,9 @@ public:
     DataDevice *dataDevice() const { return m_data; }
     // Whether the call still has its port open (a call hanging up does).
     bool holdsDevice() const { return !m_data.isNull(); }
+    // Dropped, or disconnected: it lets go of the port soon.
+    bool isEnding() const { return m_dropRequested || m_state == LINECALLSTATE_DISCONNECTED; }
+    void dropRequested() { m_dropRequested = true; }
     // Runs then from the event loop once the port is let go.
     void whenReleased(std::function<void()> then) { m_whenReleased = std::move(then); }
     // A start put off until an earlier call let go of the port, failed.
@@ -202,6 +205,7 @@ protected:
     quint32 m_state = 0;
     QPointer<DataDevice> m_data;
     std::function<void()> m_whenReleased;
+    bool m_dropRequested = false;
 };
 
 qint32 openError(OpenError e)
@@ -687,7 +691,7 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
     call->setParent(l);
     const qint32 request = l->newRequest();
     Call *earlier = d->holder.data();
-    if (earlier && earlier->holdsDevice() && d->spec.kind != PortSpec::Tcp
+    if (earlier && earlier->holdsDevice() && earlier->isEnding() && d->spec.kind != PortSpec::Tcp
         && d->spec.kind != PortSpec::Tls) {
         // An earlier call of ours still has the port: it is hanging up (the
         // escape and ATH0 take a few seconds). The redial goes ahead when
@@ -722,6 +726,7 @@ qint32 lineDrop(quint32 hCall, const QByteArray &)
     if (c->state() == LINECALLSTATE_IDLE)
         return LINEERR_INVALCALLSTATE;
     const qint32 request = lib()->newRequest();
+    c->dropRequested();
     c->drop(request);
     return request;
 }
