@@ -8,104 +8,124 @@
 // with exit status 0 when the message was recorded as sent and 1 otherwise,
 // so that a script or an alarm system can act on the result.
 //
-// The run is over when the send run reports "There are no more messages in
-// the queue  ", not when a call is seen to end: a call can be shorter than
+// The run is over when the queue service reports that a send step found
+// nothing left, not when a call is seen to end: a call can be shorter than
 // the 5-second look of tmrCommandLine, and a failed call is dialled again.
 // A command line that queued nothing ends at the first look.
+//
+// A command-line run reports to its caller on standard error: every change
+// of the status line, with a time stamp, and at the end one line naming the
+// outcome record. A message box that had nobody to answer it (see
+// ShowMessage) makes the run a failure.
 #include "app/commandline.h"
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
-#include "outbox/outboxrecord.h"
 #include "app/remote.h"
 #include "platform/clock.h"
+#include "platform/consolelog.h"
+#include "queue/queueservice.h"
 #include "queue/textprep.h"
+#include "ui/showmessage.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include <cstdio>
 
 namespace {
 
-const QString kRunEnded = QStringLiteral("There are no more messages in the queue  ");
 const QString kSentStatus = QStringLiteral("Message Sent Successfully");
 
 bool s_programStart = false;
 QStringList s_programArguments;
 
-QStringList outboxRecordNames(const QString &outbox)
-{
-    return QDir(outbox).entryList({QStringLiteral("*.msg")}, QDir::Files);
-}
-
 } // namespace
 
 // The state of one run that ends the program: a command line's message, or
-// whatever an automation client asked to send.
+// whatever an automation client asked to send. It listens to the queue
+// service: the outbox records written during the run and the run's end.
 class CommandLineRun : public QObject
 {
 public:
     explicit CommandLineRun(QObject *parent) : QObject(parent) {}
 
-    void start(const QString &outbox)
+    void start()
     {
         if (!active) {
             active = true;
-            const QStringList names = outboxRecordNames(outbox);
-            outboxBefore = QSet<QString>(names.begin(), names.end());
+            fresh.clear();
+            watched.clear();
         }
         sendRunEnded = false;
     }
 
-    // 0 when the watched message (or, for an automation send, every message
-    // recorded during the run) was recorded "Message Sent Successfully".
-    int exitStatus(const QString &outbox) const
+    // Records of the run as the queue service reports them.
+    void recordWritten(const QString &status, const QueueEntry &record,
+                       const Outbox::WriteResult &result)
     {
+        if (!active)
+            return;
+        const Record r{result.ok ? result.path : result.error, status};
+        fresh << r;
+        // A command line watches its own message; an automation send every
+        // message recorded while it runs.
+        if (!commandLine || (queued && record.MessageId == entry.MessageId))
+            watched << r;
+    }
+
+    struct Outcome {
+        int status = 1;      // the exit status
+        QString line;        // for the caller: the outcome record(s)
+    };
+
+    // Status 0 when the watched message (or, for an automation send, every
+    // message recorded during the run) was recorded "Message Sent
+    // Successfully" and no message box went unanswered.
+    Outcome outcome() const
+    {
+        // A message that never joined the queue may still have left a record
+        // saying why (a name not in the directory).
+        const QList<Record> &named = watched.isEmpty() && commandLine && !queued ? fresh : watched;
+
+        Outcome out;
+        out.status = watched.isEmpty() ? 1 : 0;
+        for (const Record &r : watched)
+            if (r.status != kSentStatus)
+                out.status = 1;
         if (commandLine && !queued)
-            return 1;
-        QStringList statuses;
-        QStringList sameNumber;
-        for (const QString &name : outboxRecordNames(outbox)) {
-            if (outboxBefore.contains(name))
-                continue;
-            const QString text = Outbox::readFile(outbox + u'/' + name);
-            const QString status = Outbox::readStatus(text);
-            if (!commandLine) {
-                statuses << status;
-                continue;
-            }
-            if (Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
-                continue;
-            sameNumber << status;
-            if (Outbox::readResendMessage(text) == entry.Message)
-                statuses << status;
-        }
-        // A record whose text was changed on the way (it cannot be, but a
-        // reader's rule may differ) is still found by its number.
-        if (statuses.isEmpty())
-            statuses = sameNumber;
-        if (statuses.isEmpty())
-            return 1;
-        for (const QString &status : statuses)
-            if (status != kSentStatus)
-                return 1;
-        return 0;
+            out.status = 1;
+        if (unattendedMessageCount() > 0)
+            out.status = 1;
+
+        QStringList parts;
+        for (const Record &r : named)
+            parts << r.status + QStringLiteral(" (") + r.file + u')';
+        if (parts.isEmpty())
+            parts << (commandLine && !queued ? QStringLiteral("Not sent - the message was not queued")
+                                             : QStringLiteral("Not sent - no outbox record was written"));
+        out.line = QStringLiteral("Outcome: ") + parts.join(QStringLiteral("; "));
+        return out;
     }
 
     bool active = false;
     bool commandLine = false; // started by GetCommandLine
     bool queued = false;      // the command line's message joined the queue
     bool sendRunEnded = false;
+    bool report = false;      // status lines and the outcome go to standard error
     QueueEntry entry;         // the command line's message as queued
-    QSet<QString> outboxBefore;
+
+private:
+    struct Record {
+        QString file;   // the record's path, or why it could not be written
+        QString status;
+    };
+    QList<Record> fresh;   // every record written during the run
+    QList<Record> watched; // those of the watched messages
 };
 
 void frmMain::setProgramArguments(const QStringList &arguments)
@@ -117,9 +137,16 @@ void frmMain::setProgramArguments(const QStringList &arguments)
 void frmMain::setupRemote()
 {
     m_commandLineRun = new CommandLineRun(this);
+    connect(m_queue, &QueueService::runEnded, this,
+            [this] { m_commandLineRun->sendRunEnded = true; });
+    connect(m_queue, &QueueService::recordWritten, m_commandLineRun,
+            [this](const QString &status, const QueueEntry &entry, const Outbox::WriteResult &r) {
+                m_commandLineRun->recordWritten(status, entry, r);
+            });
+    // The caller of a command-line run reads along on standard error.
     connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text == kRunEnded)
-            m_commandLineRun->sendRunEnded = true;
+        if (m_commandLineRun->report)
+            ConsoleLog::line(text);
     });
 
     // tmrCommandLine waits for the call to come up; tmrCommandCompleted for
@@ -127,10 +154,13 @@ void frmMain::setupRemote()
     auto finishRun = [this] {
         tmrCommandLine->stop();
         tmrCommandCompleted->stop();
-        const int status = m_commandLineRun->exitStatus(m_state.folder.outbox());
+        const CommandLineRun::Outcome outcome = m_commandLineRun->outcome();
+        if (m_commandLineRun->report)
+            ConsoleLog::line(outcome.line);
+        m_commandLineRun->report = false;
         m_commandLineRun->active = false;
         mnuExit->trigger();
-        QCoreApplication::exit(status);
+        QCoreApplication::exit(outcome.status);
     };
     connect(tmrCommandLine, &QTimer::timeout, this, [this, finishRun] {
         const CommandLineRun &run = *m_commandLineRun;
@@ -178,8 +208,11 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     const QString message = CommandLine::messageText(argv);
     txtMessage->setPlainText(message);
     CommandLineRun &run = *m_commandLineRun;
-    run.start(m_state.folder.outbox());
+    run.start();
     run.commandLine = true;
+    // Only the program's own command line has a caller reading standard
+    // error; windows made by tests call this too.
+    run.report = s_programStart;
     if (refuseUncarried(argv.at(1), message)) {
         run.queued = false;
         tmrCommandLine->start();
@@ -197,15 +230,15 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
 
 // A command line's message that the line cannot carry is not queued. Nobody
 // may be at the window to click a message box away, so the reason goes to
-// the status line, to standard error for the script, and into the outbox
+// the status line (and so to standard error for the script), into the outbox
 // with the recipient the name stands for; the run then ends with status 1.
 bool frmMain::refuseUncarried(const QString &name, const QString &message)
 {
     const QString refusal = uncarriedRefusal(message);
     if (refusal.isEmpty())
         return false;
+    // The status line reaches standard error with its time stamp.
     showStatus(refusal);
-    std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
     QueueEntry entry;
     entry.Message = message;
     entry.ServiceIndex = -1;
@@ -218,7 +251,7 @@ bool frmMain::refuseUncarried(const QString &name, const QString &message)
         entry.ServiceName = person.Service;
         entry.ServiceIndex = FindServiceIndex(m_state.centres, person.Service);
     }
-    recordOutbox(uncarriedStatus(message), entry);
+    m_queue->writeRecord(uncarriedStatus(message), entry);
     return true;
 }
 
@@ -257,7 +290,7 @@ void frmMain::RemoteQueueGroup()
 
 void frmMain::RemoteSend()
 {
-    m_commandLineRun->start(m_state.folder.outbox());
+    m_commandLineRun->start();
     mnuSend->trigger();
     tmrCommandLine->start();
 }
