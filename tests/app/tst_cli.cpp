@@ -291,21 +291,27 @@ private Q_SLOTS:
 
     // No arguments means the window is wanted. Without a display the
     // program says so in one line and ends with status 2 instead of
-    // aborting; a display that is named but cannot be opened is the same.
+    // aborting; a display that is named but cannot be opened is the same,
+    // and so is a platform chosen for a display that is not there.
     void noDisplayWithoutArguments_data()
     {
         QTest::addColumn<QString>("display");
-        QTest::newRow("no display") << QString();
-        QTest::newRow("a display nobody serves") << QStringLiteral(":197");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no display") << QString() << QString();
+        QTest::newRow("a display nobody serves") << QStringLiteral(":197") << QString();
+        QTest::newRow("X11 chosen, no display") << QString() << QStringLiteral("xcb");
     }
     void noDisplayWithoutArguments()
     {
         QFETCH(QString, display);
+        QFETCH(QString, platform);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         removeDisplay(env);
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("TELLARO_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         QProcess p;
