@@ -243,6 +243,8 @@ void frmMain::buildWidgets()
     fraGroup->installEventFilter(this);
     cmbGroupName = new QComboBox(fraGroup);
     cmbGroupName->setObjectName(QStringLiteral("cmbGroupName"));
+    // Shown whenever no group is chosen, as "Names" is for the names box.
+    cmbGroupName->setPlaceholderText(QStringLiteral("Group Names"));
     cmbGroupName->installEventFilter(this);
     lstGroup = new QListWidget(fraGroup);
     lstGroup->setObjectName(QStringLiteral("lstGroup"));
@@ -687,7 +689,7 @@ void frmMain::Form_Load()
         cmbGroupName->setCurrentIndex(-1);
     }
 
-    if (QFileInfo::exists(m_state.folder.queue())) {
+    if (m_queue->hasSavedQueue()) {
         const FileResult q = m_queue->loadSavedQueue();
         const int n = m_queue->count();
         showStatus(QueueTable::countText(n));
@@ -696,6 +698,8 @@ void frmMain::Form_Load()
         if (!q.ok())
             showStatus(q.message);
     }
+    // From here on no queued message lives only in memory.
+    m_queue->keepUnsentOnDisk();
 
     Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
     imgSbar->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), imgSbar));

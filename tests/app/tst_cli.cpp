@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <csignal>
+#include <sys/types.h>
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -404,6 +407,81 @@ private Q_SLOTS:
         QVERIFY(simRecords(s).isEmpty());
         QVERIFY(Fixture::outboxStatuses(s.root()).isEmpty());
         QVERIFY(!QFileInfo::exists(DataFolder{s.root()}.queue()));
+    }
+
+    // Killed outright (a crash, the out-of-memory killer, a power cut), the
+    // program loses no page: after a restart each message is either in the
+    // outbox with its record or back in the queue, never both, never neither.
+    void killedProgramLosesNothing_data()
+    {
+        QTest::addColumn<bool>("duringCall");
+        QTest::newRow("queued, before a send") << false;
+        QTest::newRow("in the middle of a send run") << true;
+    }
+    void killedProgramLosesNothing()
+    {
+        QFETCH(bool, duringCall);
+        Setup s;
+        QVERIFY(prepare(s, {"--answer-delay", "300"}));
+        removeDisplay(s.env);
+        const QStringList pages{"page one", "page two", "page three"};
+        {
+            QProcess tellaro;
+            tellaro.setProcessEnvironment(s.env);
+            tellaro.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+            QVERIFY(tellaro.waitForStarted(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+            const QStringList names{"Alice", "Bob", "Alice"};
+            for (int i = 0; i < pages.size(); ++i)
+                QCOMPARE(gdbus(s, "TellaroQueueByName",
+                               {u'\'' + pages.at(i) + u'\'', u'\'' + names.at(i) + u'\''}),
+                         QStringLiteral("()"));
+            if (duringCall) {
+                QCOMPARE(gdbus(s, "TellaroSendMessages"), QStringLiteral("()"));
+                // One page has reached the centre; the run is under way.
+                QTRY_VERIFY_WITH_TIMEOUT(!simRecords(s).isEmpty(), 60000);
+            } else {
+                QTest::qWait(300);
+            }
+            ::kill(static_cast<pid_t>(tellaro.processId()), SIGKILL);
+            QVERIFY(tellaro.waitForFinished(10000));
+            QCOMPARE(tellaro.exitStatus(), QProcess::CrashExit);
+        }
+        // Nothing may still be talking to the centre before we look.
+        const QList<QJsonObject> accepted = simRecords(s);
+
+        QProcess again;
+        again.setProcessEnvironment(s.env);
+        again.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+        QVERIFY(again.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+        QCOMPARE(gdbus(s, "TellaroClose"), QStringLiteral("()"));
+        QVERIFY(again.waitForFinished(30000));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+
+        const DataFolder folder{s.root()};
+        QVERIFY(!QFileInfo::exists(folder.unsent()));
+        QVector<QueueEntry> queued;
+        if (QFileInfo::exists(folder.queue()))
+            QVERIFY(DataFiles::loadQueue(folder.queue(), &queued).ok());
+        QStringList inQueue;
+        for (int i = 1; i < queued.size(); ++i)
+            inQueue << queued.at(i).Message;
+        QStringList recorded;
+        for (const QString &name :
+             QDir(folder.outbox()).entryList({QStringLiteral("*.msg")}, QDir::Files)) {
+            const QString text = Outbox::readFile(folder.outbox() + u'/' + name);
+            QCOMPARE(Outbox::readStatus(text), QStringLiteral("Message Sent Successfully"));
+            recorded << Outbox::readResendMessage(text);
+        }
+        for (const QString &page : pages)
+            QVERIFY2(inQueue.count(page) + recorded.count(page) == 1,
+                     qPrintable(page + QStringLiteral(": queue ") + inQueue.join(u'|')
+                                + QStringLiteral("; outbox ") + recorded.join(u'|')));
+        if (duringCall)
+            QVERIFY(!recorded.isEmpty() || !accepted.isEmpty());
+        else
+            QCOMPARE(inQueue, pages);
     }
 
     // The build tree's activation file starts the program on the first call;
