@@ -88,7 +88,6 @@ void frmMain::setupEditorCommands()
 
     connect(mnuGroup, &QAction::triggered, this, &frmMain::mnuGroup_Click);
     connect(cmbGroupName, &QComboBox::currentIndexChanged, this, &frmMain::LoadGroupMembers);
-    cmbGroupName->setPlaceholderText(QStringLiteral("Groups Available"));
     cmbGroupName->setAccessibleName(QStringLiteral("Groups"));
     cmbGroupName->setWhatsThis(QStringLiteral(
         "Choose a group to see its members. The icons below add the name chosen in the "

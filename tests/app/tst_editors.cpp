@@ -547,7 +547,6 @@ private Q_SLOTS:
         writeData();
         frmMain &w = open();
         QCOMPARE(w.cmbGroupName->currentIndex(), -1);
-        QCOMPARE(w.cmbGroupName->placeholderText(), QStringLiteral("Groups Available"));
         w.Names->setEditText(QString());
         w.actAddToGroup->trigger();
         chooseName(w, QStringLiteral("Alice"));
