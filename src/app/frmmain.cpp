@@ -102,6 +102,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupQueueCommands();
     setupLineCommands();
     setupRemote();
+    setupOutbox();
 
     Form_Load();
 }
@@ -944,12 +945,7 @@ void frmMain::toolIconClicked(int index)
         txtMessage->setFocus();
         break;
     case 2: mnuHangUp->trigger(); break;
-    case 3: {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        mnuLog->trigger();
-        QApplication::restoreOverrideCursor();
-        break;
-    }
+    case 3: mnuLog->trigger(); break; // the hourglass is mnuLog's own
     case 4: mnuContents->trigger(); break;
     case 5: mnuWhatsThis->trigger(); break;
     case 6: mnuExit->trigger(); break;

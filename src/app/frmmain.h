@@ -6,6 +6,7 @@
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
+//   frmmain_outbox.cpp   the sent-messages browser and Send Again
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
@@ -31,6 +32,9 @@ class QWidget;
 class ToolIcon;
 class DebugPanes;
 class frmDebug;
+namespace Outbox {
+struct ResendFields;
+}
 
 class frmMain : public QMainWindow
 {
@@ -165,6 +169,7 @@ private:
     void setupQueueCommands();  // frmmain_queue.cpp (also creates frmDebug)
     void setupLineCommands();   // frmmain_line.cpp
     void setupRemote();         // frmmain_remote.cpp
+    void setupOutbox();         // frmmain_outbox.cpp: mnuLog and Send Again
     // Load step 3: InitializeTapi (frmmain_line.cpp).
     void InitializeTapi();
     // Load step 6: the dialling location's country code; false when the
@@ -258,6 +263,13 @@ private:
     LineGlue *m_line = nullptr;
     void lblEvent_Change();
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_outbox.cpp ---
+    void mnuLog_Click();
+public:
+    // Send Again: the record's fields into the compose panel, then queued.
+    void resendRecord(const Outbox::ResendFields &fields);
+private:
 
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
