@@ -673,7 +673,7 @@ bool frmFolders::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (watched == tvwView && key == Qt::Key_Delete && tvwView->state() != QAbstractItemView::EditingState) {
+        if (watched == tvwView && key == Qt::Key_Delete) { // a label editor takes its own keys
             deleteFolder();
             return true;
         }

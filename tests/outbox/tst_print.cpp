@@ -7,11 +7,13 @@
 #include "outbox/wordwrap.h"
 #include "ui/showmessage.h"
 
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -191,7 +193,11 @@ private Q_SLOTS:
         // Words wrap at the right margin; a word longer than the line has a
         // line of its own and runs past the margin unbroken.
         const QString longWord = QStringLiteral("Supercalifragilistic").repeated(8);
-        const Word *lw = find(pdf, longWord);
+        // It runs past the paper's edge too, where the text reader cuts it.
+        const Word *lw = nullptr;
+        for (const Word &w : pdf.words)
+            if (w.text.size() > 80 && longWord.startsWith(w.text))
+                lw = &w;
         QVERIFY2(lw, "the long word was broken");
         QVERIFY(qAbs(lw->xMin - 36) < 1.5);
         QVERIFY(lw->xMax > pdf.width - 36);
@@ -201,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(lw->yMin - before->yMin - line) < 0.5); // no empty line above it
         int wrapped = 0;
         for (const Word &w : pdf.words) {
-            if (w.text == longWord)
+            if (&w == lw)
                 continue;
             QVERIFY2(w.xMax <= pdf.width - 36 + 0.5, qPrintable(w.text));
             if (w.text == QLatin1String("wrapping") && qAbs(w.xMin - 36) < 1.5)
