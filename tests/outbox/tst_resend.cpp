@@ -46,7 +46,7 @@ class TestResend : public QObject
     E2e::Session m_s;
     QStringList m_boxes;
 
-    // Opens the browser from the main window, opens the only record of the
+    // Opens the browser from the main window's toolbar, opens the only record of the
     // Outbox and presses Send Again; returns whether the pointer was the
     // normal one while the browser was open.
     bool resendFromBrowser(const QString &file)
@@ -67,7 +67,11 @@ class TestResend : public QObject
             });
             f->mnuOpen->trigger();
         });
-        m_s.w->mnuLog->trigger();
+        // Toolbar icon 3 ("Sent Messages") opens it as mnuLog does.
+        auto *icon = m_s.w->findChild<QWidget *>(QStringLiteral("picToolIcons_3"));
+        if (!icon)
+            return false;
+        QTest::mouseClick(icon, Qt::LeftButton);
         return opened && pointerNormal;
     }
 
