@@ -32,10 +32,8 @@ void frmMain::mnuLog_Click()
 
 void frmMain::resendRecord(const Outbox::ResendFields &fields)
 {
-    txtCountryCode->setText(fields.countryCode);
-    txtAreaCode->setText(fields.areaCode);
-    txtNumber->setText(fields.number);
-    txtMessage->setPlainText(fields.message);
+    setRecipient(fields.countryCode, fields.areaCode, fields.number);
+    setMessageText(fields.message);
     {
         // The recipient is the record's, not a directory entry's.
         const QSignalBlocker block(Names);
