@@ -94,7 +94,7 @@ class TestFrmFolders : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_pager;
     QList<TestEnv::Prompt> m_prompts;
-    int m_answer = MsgResult::Yes;
+    MsgResult m_answer = MsgResult::Yes;
     std::unique_ptr<frmFolders> m_f;
 
     QStringList promptTexts() const

@@ -246,7 +246,7 @@ private Q_SLOTS:
     void noPrinterDeclined()
     {
         QStringList prompts;
-        setMessageAnswerer([&](const QString &text, int, const QString &) {
+        setMessageAnswerer([&](const QString &text, MsgStyle, const QString &) {
             prompts << text;
             return MsgResult::No;
         });
