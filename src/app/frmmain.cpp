@@ -107,6 +107,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupQueueCommands();
     setupLineCommands();
     setupRemote();
+    setupDataCommands();
     setupOutbox();
 
     Form_Load();
@@ -473,7 +474,7 @@ void frmMain::buildToolbar()
     picToolIcons[0]->followAction(mnuSend);
     picToolIcons[1]->followAction(mnuQueue);
     picToolIcons[2]->followAction(mnuHangUp);
-    picToolIcons[3]->followAction(mnuLog);
+    // Icon 3 stays usable whatever mnuLog's state: it also opens debug mode.
     picToolIcons[7]->followAction(mnuNew);
     picToolIcons[8]->followAction(mnuEditPhone);
     picToolIcons[9]->followAction(mnuDelete);
@@ -920,7 +921,10 @@ void frmMain::toolIconClicked(int index)
         txtMessage->setFocus();
         break;
     case 2: mnuHangUp->trigger(); break;
-    case 3: mnuLog->trigger(); break; // the hourglass is mnuLog's own
+    case 3:
+        if (!debugUnlock())
+            mnuLog->trigger(); // the hourglass is mnuLog's own
+        break;
     case 4: mnuContents->trigger(); break;
     case 5: mnuWhatsThis->trigger(); break;
     case 6: mnuExit->trigger(); break;
