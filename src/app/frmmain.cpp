@@ -105,6 +105,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // Each subsystem wires its own commands once every widget exists.
     setupCompose();
     setupQueueCommands();
+    setupFailureNotices();
     setupLineCommands();
     setupRemote();
     setupDataCommands();
