@@ -103,6 +103,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     buildToolbar();
 
     // Each subsystem wires its own commands once every widget exists.
+    setupCompose();
     setupLineCommands();
     setupQueueCommands();
     setupRemote();
@@ -757,9 +758,12 @@ void frmMain::animate()
 void frmMain::UsePhoneEntry()
 {
     const QString &defaultCentre = m_state.settings.defaultCentre;
+    m_namesEdited = false;
     const int i = FindDirectoryEntry(m_state.directory, Names->currentText());
-    if (i < 0)
+    if (i < 0) {
+        nameNotInDirectory(Names->currentText());
         return;
+    }
     const DirectoryEntry &e = m_state.directory.at(i);
     txtCountryCode->setText(e.CountryCode);
     txtNumber->setText(e.Number);
@@ -819,7 +823,8 @@ void frmMain::namesAutoComplete(const QString &typed)
 
 void frmMain::messageChanged()
 {
-    const int count = txtMessage->toPlainText().size();
+    // As the line will carry it: an emoji is one character, not two.
+    const int count = Ansi::carriedLength(txtMessage->toPlainText());
     lblTextCounter->setText(QString::number(count));
     const int limit = lblTotal->text().mid(1).toInt();
     mnuInsert->setEnabled(count != limit);
@@ -882,7 +887,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         }
     }
 
-    if (type == QEvent::FocusOut && watched == Names->lineEdit()) {
+    // The combo box is its line edit's focus proxy: the focus-out arrives
+    // at Names, which hands it to the line edit past any event filter.
+    if (type == QEvent::FocusOut && (watched == Names || watched == Names->lineEdit())) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && !m_unloaded)
             UsePhoneEntry();
@@ -975,11 +982,14 @@ void frmMain::insertTextFile()
     file.close();
     const int limit = lblTotal->text().mid(1).toInt();
     QString text = txtMessage->toPlainText();
+    // Counted as the counter counts: the text already typed may hold
+    // characters of two UTF-16 units; every byte of the file is one.
+    const int doubleUnits = text.size() - Ansi::carriedLength(text);
     bool truncated = false;
     for (char byte : bytes) {
         if (isPrintable(byte))
             text += Ansi::fromCode(static_cast<unsigned char>(byte));
-        if (text.size() == limit) {
+        if (text.size() - doubleUnits == limit) {
             truncated = true;
             break;
         }

@@ -3,6 +3,7 @@
 // compose panel, queue panel, group panel and status line to it. The window
 // is split over several files by subsystem:
 //   frmmain.cpp          start-up, shut-down, menus, compose panel, toolbar
+//   frmmain_compose.cpp  the compose panel's recipient guard and shortcuts
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
@@ -278,6 +279,11 @@ private:
     CallSession *m_call = nullptr;
     void applyCallLimits(); // MaxDial and Timeout to the session
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_compose.cpp ---
+    void setupCompose();
+    void nameNotInDirectory(const QString &typed);
+    bool m_namesEdited = false; // Names typed into since UsePhoneEntry last ran
 
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
