@@ -106,6 +106,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupCompose();
     setupLineCommands();
     setupQueueCommands();
+    setupFailureNotices();
     setupRemote();
     setupDataCommands();
 

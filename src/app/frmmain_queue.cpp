@@ -15,6 +15,7 @@
 #include "platform/datalocation.h"
 #include "queue/queueservice.h"
 #include "store/datafiles.h"
+#include "queue/textprep.h"
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
 
@@ -124,20 +125,29 @@ bool frmMain::composeChecksPass()
 {
     struct Check {
         bool failed;
-        const char *prompt;
+        QString prompt;
         QWidget *focus;
+        MsgStyle style;
     };
+    const QString text = txtMessage->toPlainText();
+    // Characters the line cannot carry would reach the pager as "?".
+    const QString uncarried = uncarriedRefusal(text);
     const Check checks[] = {
-        {txtMessage->toPlainText().isEmpty(), "Please Enter Some Text For Your Message", txtMessage},
-        {Services->currentText().isEmpty(), "Please Set Up Your Pager Network", txtMessage},
-        {txtCountryCode->text().isEmpty(), "Please Enter A Country Code", txtCountryCode},
-        {txtAreaCode->text().isEmpty(), "Please Enter A City Code", txtAreaCode},
-        {txtNumber->text().isEmpty(), "Please Enter A Telephone Number", txtNumber},
+        {text.isEmpty(), QStringLiteral("Please Enter Some Text For Your Message"), txtMessage,
+         MsgStyle::Information},
+        {!uncarried.isEmpty(), uncarried, txtMessage, MsgStyle::Exclamation},
+        {Services->currentText().isEmpty(), QStringLiteral("Please Set Up Your Pager Network"),
+         txtMessage, MsgStyle::Information},
+        {txtCountryCode->text().isEmpty(), QStringLiteral("Please Enter A Country Code"),
+         txtCountryCode, MsgStyle::Information},
+        {txtAreaCode->text().isEmpty(), QStringLiteral("Please Enter A City Code"), txtAreaCode,
+         MsgStyle::Information},
+        {txtNumber->text().isEmpty(), QStringLiteral("Please Enter A Telephone Number"), txtNumber,
+         MsgStyle::Information},
     };
     for (const Check &c : checks) {
         if (c.failed) {
-            ShowMessage(QString::fromLatin1(c.prompt), MsgStyle::Information,
-                        QStringLiteral("Tellaro"));
+            ShowMessage(c.prompt, c.style, QStringLiteral("Tellaro"));
             c.focus->setFocus();
             return false;
         }
