@@ -275,12 +275,20 @@ void frmMain::mnuSend_Click()
 
 void frmMain::mnuSendSingle_Click()
 {
+    // A second single send would save the emptied queue over queue.dat,
+    // which holds the messages the first one set aside.
+    if (m_queue->singleSendInProgress()) {
+        ShowMessage(QStringLiteral("A single message is being sent. Please wait until it has "
+                                   "gone before sending another one on its own."),
+                    MsgStyle::Information);
+        return;
+    }
     if (!composeChecksPass())
         return;
     // The rest of the queue waits in queue.dat until this one has gone.
     if (!SaveQueue())
         return;
-    ClearQueue();
+    m_queue->setQueueAside();
     mnuQueue_Click();
     if (m_state.queue.count() == 0)
         return;
@@ -299,8 +307,11 @@ bool frmMain::MoveQueueToSendList()
 
 bool frmMain::SaveQueue(bool atShutDown)
 {
-    if (m_queue->count() == 0) {
-        m_queue->saveQueue(); // an empty queue leaves no queue.dat
+    const auto what = atShutDown ? QueueService::Saving::AllUnsent : QueueService::Saving::Queue;
+    if ((atShutDown ? m_queue->unsentCount() : m_queue->count()) == 0) {
+        m_queue->saveQueue({}, what); // an empty queue leaves no queue.dat
+        if (atShutDown)
+            m_queue->stopKeepingUnsent();
         return true;
     }
 
@@ -314,8 +325,13 @@ bool frmMain::SaveQueue(bool atShutDown)
                at.width(), at.height());
     // The new file replaces the old one only once it is whole: a failed
     // save leaves the previous queue.dat, and the queue stays in memory.
-    const FileResult r = m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); });
+    const FileResult r =
+        m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); }, what);
     bar.DestroyProgBar();
+    // Only a queue.dat that holds everything may replace unsent.dat; after a
+    // failed save the next start finds the messages there.
+    if (r.ok() && atShutDown)
+        m_queue->stopKeepingUnsent();
     if (!r.ok()) {
         showStatus(QStringLiteral("Message Queue not saved, the previous queue.dat is kept: ")
                    + r.message);
@@ -340,7 +356,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
     if (!m_queue->runIsOver())
         return;
     timCheckSingleMessageSent->stop();
-    if (QFile::exists(m_state.folder.queue())) {
+    if (QFile::exists(m_state.folder.queue()) || m_queue->hasQueueAside()) {
         showStatus(QStringLiteral("Restoring saved message queue  "));
         FileResult r;
         m_queue->restoreSavedQueue(&r);
@@ -350,6 +366,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
         if (!r.ok())
             showStatus(r.message);
     }
+    m_queue->endSingleSend();
 }
 
 // ------------------------------------------------------------ the queue list
