@@ -9,6 +9,7 @@
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
 //   frmmain_data.cpp     CSV import and export, backup and restore, debug mode
+//   frmmain_outbox.cpp   the sent-messages browser and Send Again
 //   frmmain_editors.cpp  service centres, directory and group commands
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
@@ -37,6 +38,10 @@ class ToolIcon;
 class DebugPanes;
 class frmDebug;
 class QueueService;
+class CallSession;
+namespace Outbox {
+struct ResendFields;
+}
 class TAPISubs;
 class frmSMSCEdit;
 struct DirectoryEntry;
@@ -99,7 +104,7 @@ public:
     QLabel *lblTextCounter = nullptr;
     QLabel *lblTotal = nullptr;
     QLineEdit *txtInfo = nullptr;
-    QLabel *lblEvent = nullptr; // hidden; carries the last call state
+    QLabel *lblEvent = nullptr; // hidden; mirrors the last call state
 
     // --- queue panel ---
     QGroupBox *fraQueue = nullptr;
@@ -128,7 +133,9 @@ public:
     QMenu *mnuDebug = nullptr;
     QMenu *mnuPopUp = nullptr;
 
-    // --- timers (design intervals; scaled through Clock) ---
+    // --- timers (design intervals; scaled through Clock). The call
+    // session owns timSendMessages, timCommEvent, timSendCR, timResponse,
+    // timUnloadfrmResponse and timSafetyTimer; these point to them. ---
     QTimer *timAnimate = nullptr;
     QTimer *timCheckSingleMessageSent = nullptr;
     QTimer *timSendMessages = nullptr;
@@ -187,6 +194,7 @@ private:
     void setupQueueCommands();  // frmmain_queue.cpp (also creates frmDebug)
     void setupLineCommands();   // frmmain_line.cpp
     void setupRemote();         // frmmain_remote.cpp
+    void setupOutbox();         // frmmain_outbox.cpp: mnuLog and Send Again
     // Load step 3: InitializeTapi (frmmain_line.cpp).
     void InitializeTapi();
     // Load step 6: the dialling location's country code; false when the
@@ -257,7 +265,6 @@ private:
     void editSelectedQueueEntry(); // double-click and mnuEdit
     void MessageQueue_Click();
     void MessageQueue_PopUp(const QPoint &pos);
-    void timSendMessages_Timer();
     void timCheckSingleMessageSent_Timer();
     bool composeChecksPass();
     void queueForName(QString &Name, NameQueueKind kind);
@@ -274,14 +281,23 @@ private:
     // --- frmmain_line.cpp private state ---
 public:
     // The send run. The timSendMessages tick does nothing while a run is
-    // active; otherwise it prepares the SendList and hands it over here.
+    // active; otherwise it prepares the SendList and hands it over.
     bool sendRunActive() const;
     void startSendRun();
+    CallSession &callSession() { return *m_call; }
 private:
-    class LineGlue; // telephony, serial link, dialogue and send run
-    LineGlue *m_line = nullptr;
-    void lblEvent_Change();
+    class LineView; // the window as the call session's CallView
+    LineView *m_lineView = nullptr;
+    CallSession *m_call = nullptr;
+    void applyCallLimits(); // MaxDial and Timeout to the session
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_outbox.cpp ---
+    void mnuLog_Click();
+public:
+    // Send Again: the record's fields into the compose panel, then queued.
+    void resendRecord(const Outbox::ResendFields &fields);
+private:
 
     // --- frmmain_notices.cpp ---
     void setupFailureNotices();
