@@ -1,6 +1,7 @@
 #include "platform/automation.h"
 
 #include "app/frmmain.h"
+#include "queue/numberfields.h"
 
 #include <QComboBox>
 #include <QDBusConnection>
@@ -69,6 +70,17 @@ bool Remote::checkText(const char *argument, const QString &value, int maxChars)
     return false;
 }
 
+// A number takes only what the compose panel's number fields accept, so a
+// client cannot smuggle a CR (an extra TAP field or menu answer) into a call.
+bool Remote::checkNumber(const char *argument, const QString &value)
+{
+    if (isNumberFieldText(value))
+        return true;
+    fail(Automation::kInvalidArgument,
+         QStringLiteral("%1 may hold only the digits 0 to 9 and \"+\"").arg(QLatin1String(argument)));
+    return false;
+}
+
 // The window's lists take a 16-bit index; anything that does not name an
 // existing item is refused rather than clearing the selection.
 bool Remote::checkIndex(const char *argument, int index, int count)
@@ -101,7 +113,9 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
     if (!checkText("Message", Message, Automation::kMaxMessageChars)
         || !checkText("Country", Country, Automation::kMaxFieldChars)
         || !checkText("Area", Area, Automation::kMaxFieldChars)
-        || !checkText("Number", Number, Automation::kMaxFieldChars))
+        || !checkText("Number", Number, Automation::kMaxFieldChars)
+        || !checkNumber("Country", Country) || !checkNumber("Area", Area)
+        || !checkNumber("Number", Number))
         return;
     m_main.txtMessage->setPlainText(Message);
     m_main.txtCountryCode->setText(Country);
