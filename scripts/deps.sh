@@ -5,7 +5,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qdbus-qt6
-  xvfb xauth dbus socat poppler-utils fonts-dejavu-core
+  xvfb xauth dbus socat poppler-utils fonts-dejavu-core strace
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
