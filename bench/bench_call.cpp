@@ -164,7 +164,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_call: cannot start %s\n", qPrintable(b.sim));
         return 1;
     }
-    setMessageAnswerer([](const QString &prompt, int, const QString &) {
+    setMessageAnswerer([](const QString &prompt, MsgStyle, const QString &) {
         std::fprintf(stderr, "bench_call: unexpected message box: %s\n", qPrintable(prompt));
         return MsgResult::Ok;
     });

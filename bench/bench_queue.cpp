@@ -62,7 +62,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication app(argc, argv);
-    setMessageAnswerer([](const QString &, int, const QString &) { return MsgResult::Yes; });
+    setMessageAnswerer([](const QString &, MsgStyle, const QString &) { return MsgResult::Yes; });
 
     QVector<ServiceCentre> centres(kCentres);
     for (int c = 0; c < kCentres; ++c)

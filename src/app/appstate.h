@@ -2,6 +2,7 @@
 // The program-wide tables and settings, owned by the main window for the
 // whole run. Editors, the queue, the send run and the automation all work on
 // this one instance.
+#include "app/appsettings.h"
 #include "queue/queuetable.h"
 #include "store/datafolder.h"
 #include "store/records.h"
@@ -16,8 +17,7 @@ struct AppState {
     QVector<NameRecord> members;        // of the group last chosen
     QueueTable queue;                   // the queue and the SendList
 
-    qint16 MaxDial = 3;
-    qint16 Timeout = 30;
+    AppSettings settings;               // read once by Load
     qint16 MaxMessageLength = 0;
 
     // ProviderName at a ServiceIndex, "Unknown" for -1 or out of range.

@@ -590,6 +590,7 @@ void frmMain::resizeEvent(QResizeEvent *event)
 void frmMain::Form_Load()
 {
     Toolbar::LayoutToolbar(m_central, 7, Services);
+    m_state.settings = AppSettings::load();
 
     InitializeTapi();
 
@@ -613,21 +614,12 @@ void frmMain::Form_Load()
     connect(Services, &QComboBox::currentIndexChanged, this, &frmMain::servicesClicked);
     connect(Services, &QComboBox::activated, this, &frmMain::servicesClicked);
 
-    bool ok = false;
-    const qint16 maxDial = GetSetting(QStringLiteral("Settings"), QStringLiteral("MaxDial"),
-                                      QStringLiteral("3")).toShort(&ok);
-    if (ok)
-        m_state.MaxDial = maxDial;
-
     m_state.MaxMessageLength = 0;
     lblTotal->setText(QStringLiteral("/") + QString::number(m_state.MaxMessageLength));
 
-    mnuDebug->menuAction()->setVisible(
-        GetSetting(QStringLiteral("Settings"), QStringLiteral("DebugMode"), QStringLiteral("0"))
-        == QLatin1String("1"));
+    mnuDebug->menuAction()->setVisible(m_state.settings.debugMode);
 
-    const QString defaultCentre =
-        GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"), QStringLiteral("VoiceStream USA"));
+    const QString &defaultCentre = m_state.settings.defaultCentre;
     if (Services->count() > 0) {
         for (int i = 0; i < Services->count(); ++i)
             if (Services->itemText(i) == defaultCentre)
@@ -638,15 +630,8 @@ void frmMain::Form_Load()
 
     // The stored position is in twips; a value that is not a number keeps
     // the designed position.
-    double left = 1000, top = 1000;
-    const double l = GetSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"),
-                                QStringLiteral("1000")).toDouble(&ok);
-    if (ok)
-        left = l;
-    const double t = GetSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"),
-                                QStringLiteral("1000")).toDouble(&ok);
-    if (ok)
-        top = t;
+    double left = m_state.settings.mainTwips.x();
+    double top = m_state.settings.mainTwips.y();
     // A position stored on a screen that is no longer attached would open
     // the window where nobody can see it: use the designed one instead.
     const QRect titleArea(twipsToPixelsX(left), twipsToPixelsY(top), 200, 30);
@@ -665,15 +650,7 @@ void frmMain::Form_Load()
         if (!QFileInfo(dir).isDir())
             QDir().mkpath(dir);
 
-    applyPanels(GetSetting(QStringLiteral("Queue"), QStringLiteral("View"), QStringLiteral("0"))
-                    == QLatin1String("1"),
-                GetSetting(QStringLiteral("Group"), QStringLiteral("View"), QStringLiteral("0"))
-                    == QLatin1String("1"));
-
-    const qint16 timeout = GetSetting(QStringLiteral("Settings"), QStringLiteral("Timeout"),
-                                      QStringLiteral("30")).toShort(&ok);
-    if (ok)
-        m_state.Timeout = timeout;
+    applyPanels(m_state.settings.queueView, m_state.settings.groupView);
 
     const FileResult dir = DataFiles::loadDirectory(m_state.folder.phones(), &m_state.directory);
     if (!dir.ok())
@@ -752,10 +729,8 @@ void frmMain::Form_Unload()
         // A window that was not moved keeps its stored twips exactly, so the
         // rounding to whole pixels does not creep the position run by run.
         const bool moved = pos() != m_loadedPos;
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"),
-                    QString::number(moved ? qRound(x() * 1440.0 / dpiX) : m_loadedTwips.x()));
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"),
-                    QString::number(moved ? qRound(y() * 1440.0 / dpiY) : m_loadedTwips.y()));
+        m_state.settings.setMainPosition(moved ? qRound(x() * 1440.0 / dpiX) : m_loadedTwips.x(),
+                                         moved ? qRound(y() * 1440.0 / dpiY) : m_loadedTwips.y());
     }
     timAnimate->stop();
     shutdownLine();
@@ -794,8 +769,7 @@ void frmMain::animate()
 
 void frmMain::UsePhoneEntry()
 {
-    const QString defaultCentre =
-        GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"), QStringLiteral("VoiceStream USA"));
+    const QString &defaultCentre = m_state.settings.defaultCentre;
     const int i = FindDirectoryEntry(m_state.directory, Names->currentText());
     if (i < 0)
         return;

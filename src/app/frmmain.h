@@ -63,6 +63,17 @@ public:
     void RemoteQueueGroup();
     void RemoteSend();
 
+    // The compose panel's operations, for the automation and the command
+    // line: they set what a person would type or choose.
+    void setMessageText(const QString &text);
+    void setRecipient(const QString &countryCode, const QString &areaCode, const QString &number);
+    int centreCount() const;
+    void selectCentre(int index);
+    int groupCount() const;
+    // Chooses a group and reads its members afresh, also when it is the
+    // group already chosen.
+    void selectGroup(int index);
+
     // The status line.
     void showStatus(const QString &text);
     QString statusText() const;
@@ -262,4 +273,5 @@ private:
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
     class CommandLineRun *m_commandLineRun = nullptr; // a run that ends the program
+    bool refuseUncarried(const QString &name, const QString &message);
 };

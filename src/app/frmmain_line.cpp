@@ -46,9 +46,9 @@ public:
     // each use.
     void syncSettings()
     {
-        run.setMaxDial(m_w.m_state.MaxDial);
-        run.setTimeout(m_w.m_state.Timeout);
-        engine.setMaxDial(m_w.m_state.MaxDial);
+        run.setMaxDial(m_w.m_state.settings.MaxDial);
+        run.setTimeout(m_w.m_state.settings.Timeout);
+        engine.setMaxDial(m_w.m_state.settings.MaxDial);
     }
 
     // --- SendRunHost: telephony ---
@@ -128,8 +128,7 @@ public:
         m_w.txtMessage->clear();
         m_w.txtAreaCode->clear();
         m_w.txtNumber->clear();
-        const QString wanted = GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"),
-                                          QStringLiteral("VoiceStream USA"));
+        const QString &wanted = m_w.m_state.settings.defaultCentre;
         int index = -1;
         for (int i = 0; i < m_w.Services->count(); ++i)
             if (m_w.Services->itemText(i) == wanted)
@@ -158,9 +157,10 @@ public:
         if (m_w.picToolIcons.size() > 2)
             m_w.picToolIcons[2]->setEnabled(false);
     }
-    int askYesNo(const QString &prompt) override
+    bool askYesNo(const QString &prompt) override
     {
-        return ShowMessage(prompt, MsgStyle::YesNoQuestion, QStringLiteral("Tellaro"));
+        return ShowMessage(prompt, MsgStyle::YesNoQuestion, QStringLiteral("Tellaro"))
+               == MsgResult::Yes;
     }
     int showNoResponsePrompt(int timeoutSeconds) override
     {
@@ -272,11 +272,11 @@ void frmMain::setupLineCommands()
         m_line->run.stopCommand();
     });
     connect(mnuRetries, &QAction::triggered, this, [this] {
-        frmDial dialog(m_state.MaxDial, this);
+        frmDial dialog(m_state.settings.MaxDial, this);
         dialog.exec();
     });
     connect(mnuTimeOut, &QAction::triggered, this, [this] {
-        frmTimeout dialog(m_state.Timeout, this);
+        frmTimeout dialog(m_state.settings.Timeout, this);
         dialog.exec();
     });
     // Settings > Properties: the dialling location, the list of modems and

@@ -194,8 +194,7 @@ void frmMain::queueForName(QString &Name, NameQueueKind kind)
         return false;
     };
     if (kind == NameQueueKind::Group && person.Service.isEmpty())
-        selectCentre(GetSetting(QStringLiteral("SMSC"), QStringLiteral("Default"),
-                                QStringLiteral("VoiceStream USA")));
+        selectCentre(m_state.settings.defaultCentre);
     else
         selectCentre(person.Service);
 
@@ -477,7 +476,6 @@ void frmMain::mnuViewQueue_Click()
     // The action toggles its own tick before this runs; the panel layout
     // (1770 twips more or less, the status bar moved) is the window's own.
     const bool show = mnuViewQueue->isChecked();
-    SaveSetting(QStringLiteral("Queue"), QStringLiteral("View"),
-                show ? QStringLiteral("1") : QStringLiteral("0"));
+    m_state.settings.setQueueView(show);
     setQueuePanelVisible(show);
 }

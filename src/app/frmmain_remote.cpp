@@ -16,8 +16,9 @@
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
 #include "outbox/outboxrecord.h"
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "platform/clock.h"
+#include "queue/textprep.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,7 +28,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -171,10 +175,16 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     if (CommandLine::startedByAutomation(argv))
         return argv;
 
-    txtMessage->setPlainText(CommandLine::messageText(argv));
+    const QString message = CommandLine::messageText(argv);
+    txtMessage->setPlainText(message);
     CommandLineRun &run = *m_commandLineRun;
     run.start(m_state.folder.outbox());
     run.commandLine = true;
+    if (refuseUncarried(argv.at(1), message)) {
+        run.queued = false;
+        tmrCommandLine->start();
+        return argv;
+    }
     const int before = m_state.queue.count();
     QString name = argv.at(1);
     QueueMessage(name);
@@ -183,6 +193,33 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
         run.entry = m_state.queue.queue.last();
     tmrCommandLine->start();
     return argv;
+}
+
+// A command line's message that the line cannot carry is not queued. Nobody
+// may be at the window to click a message box away, so the reason goes to
+// the status line, to standard error for the script, and into the outbox
+// with the recipient the name stands for; the run then ends with status 1.
+bool frmMain::refuseUncarried(const QString &name, const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return false;
+    showStatus(refusal);
+    std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+    QueueEntry entry;
+    entry.Message = message;
+    entry.ServiceIndex = -1;
+    const int i = FindDirectoryEntry(m_state.directory, name);
+    if (i >= 0) {
+        const DirectoryEntry &person = m_state.directory.at(i);
+        entry.CountryCode = person.CountryCode;
+        entry.AreaCode = person.AreaCode;
+        entry.Number = person.Number;
+        entry.ServiceName = person.Service;
+        entry.ServiceIndex = FindServiceIndex(m_state.centres, person.Service);
+    }
+    recordOutbox(uncarriedStatus(message), entry);
+    return true;
 }
 
 void frmMain::RemoteShow()
@@ -223,6 +260,46 @@ void frmMain::RemoteSend()
     m_commandLineRun->start(m_state.folder.outbox());
     mnuSend->trigger();
     tmrCommandLine->start();
+}
+
+void frmMain::setMessageText(const QString &text)
+{
+    txtMessage->setPlainText(text);
+}
+
+void frmMain::setRecipient(const QString &countryCode, const QString &areaCode,
+                           const QString &number)
+{
+    txtCountryCode->setText(countryCode);
+    txtAreaCode->setText(areaCode);
+    txtNumber->setText(number);
+}
+
+int frmMain::centreCount() const
+{
+    return Services->count();
+}
+
+void frmMain::selectCentre(int index)
+{
+    Services->setCurrentIndex(index);
+}
+
+int frmMain::groupCount() const
+{
+    return cmbGroupName->count();
+}
+
+void frmMain::selectGroup(int index)
+{
+    // Selecting loads the group's members into lstGroup. The list already
+    // selects its first group after loading, and choosing the item that is
+    // current would change nothing, so the members are always read afresh.
+    if (cmbGroupName->currentIndex() == index) {
+        const QSignalBlocker quiet(cmbGroupName);
+        cmbGroupName->setCurrentIndex(-1);
+    }
+    cmbGroupName->setCurrentIndex(index);
 }
 
 void frmMain::WaitSecs(int seconds)

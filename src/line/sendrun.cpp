@@ -6,7 +6,6 @@ const QString kUserStop = QStringLiteral("Aborted - User Pressed Stop");
 const QString kMaxDial = QStringLiteral("Aborted - Maximum Dial Attempts Exceeded");
 const QString kUnableToOpen = QStringLiteral("Aborted - Unable to Open Line, Re-Starting Tapi");
 constexpr int kBusyWaitMs = 10000;
-constexpr int kYes = 6;
 } // namespace
 
 SendRun::SendRun(SendRunHost &host, QueueTable &queue, const QVector<ServiceCentre> &centres,
@@ -233,10 +232,10 @@ void SendRun::stopCommand()
         m_host.setTimer(SendRunHost::Timer::SendMessages, true);
         return;
     }
-    const int answer = m_host.askYesNo(QStringLiteral(
+    const bool abortRest = m_host.askYesNo(QStringLiteral(
         "Do you want to abort sending the remaining messages in the buffer and save them "
         "back to the Message Queue?"));
-    if (answer != kYes) {
+    if (!abortRest) {
         m_host.setTimer(SendRunHost::Timer::SendMessages, true);
         return;
     }

@@ -67,7 +67,8 @@ public:
     // Stop command, send and queue commands, toolbar icons 0, 1 and 2.
     virtual void setCallingState(bool calling) = 0;
     virtual void disableStopIcon() = 0;
-    virtual int askYesNo(const QString &prompt) = 0; // ShowMessage style 36
+    // A Yes/No question (a ShowMessage box); true for Yes.
+    virtual bool askYesNo(const QString &prompt) = 0;
     // Shows frmNoResponse modally; returns 1 (Yes), 0 (No or its own time
     // limit) or -1 when it was closed by closeNoResponsePrompt().
     virtual int showNoResponsePrompt(int timeoutSeconds) = 0;

@@ -468,9 +468,10 @@ FileResult saveServiceCentres(const QString &path, const QVector<ServiceCentre> 
     return saveFile(path, table, true);
 }
 
-FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table)
+FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table,
+                         const std::function<void(int)> &progress)
 {
-    return saveFile(path, table, false);
+    return saveFile(path, table, false, progress);
 }
 
 FileResult saveNames(const QString &path, const QVector<NameRecord> &table)

@@ -59,13 +59,14 @@ FileResult loadDirectory(const QString &path, QVector<DirectoryEntry> *table);
 FileResult loadNames(const QString &path, QVector<NameRecord> *table);
 FileResult loadQueue(const QString &path, QVector<QueueEntry> *table);
 
-// Save: every element in index order, replacing the file atomically. A string
-// longer than 65535 bytes refuses the save (FileError::TooLong), the old file
-// stays.
+// Save: every element in index order, replacing the file atomically;
+// progress(index), when given, is called before each record is written. A
+// string longer than 65535 bytes refuses the save (FileError::TooLong), the
+// old file stays.
 FileResult saveServiceCentres(const QString &path, const QVector<ServiceCentre> &table);
-FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table);
+FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table,
+                         const std::function<void(int)> &progress = {});
 FileResult saveNames(const QString &path, const QVector<NameRecord> &table);
-// progress(index) is called before each record is written, when given.
 FileResult saveQueue(const QString &path, const QVector<QueueEntry> &table,
                      const std::function<void(int)> &progress = {});
 

@@ -19,15 +19,13 @@ MessageAnswerer setMessageAnswerer(MessageAnswerer a)
     return old;
 }
 
-int ShowMessage(const QString &prompt, int style, const QString &title)
+MsgResult ShowMessage(const QString &prompt, MsgStyle style, const QString &title)
 {
     if (answerer())
         return answerer()(prompt, style, title);
 
-    // The style is a sum of button set and icon, as the callers write it:
-    // 64 information, 48 exclamation, 32 + 4 question with Yes and No.
-    const int buttons = style & 0x0F;
-    const int icon = style & 0x70;
+    const int buttons = int(style) & 0x0F;
+    const int icon = int(style) & 0x70;
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title);

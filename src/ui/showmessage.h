@@ -1,25 +1,32 @@
 #pragma once
 // Every message box of the program goes through ShowMessage. Tests install an
-// answerer that records the prompt and returns a button code instead of
-// showing a box.
+// answerer that records the prompt and returns an answer instead of showing
+// a box.
 #include <QString>
 
 #include <functional>
 
-namespace MsgStyle {
-constexpr int Information = 64;
-constexpr int Exclamation = 48;
-constexpr int YesNoQuestion = 36;
-}
-namespace MsgResult {
-constexpr int Ok = 1;
-constexpr int Yes = 6;
-constexpr int No = 7;
-}
+// A box's style is its button set plus its icon, with the values callers
+// and scripts have always used: 64 information, 48 exclamation, 32 + 4 a
+// question with Yes and No.
+enum class MsgStyle : int {
+    Plain = 0,
+    Information = 64,
+    Exclamation = 48,
+    YesNoQuestion = 36,
+};
 
-int ShowMessage(const QString &prompt, int style = 0,
-                const QString &title = QStringLiteral("Tellaro"));
+// The button the user chose.
+enum class MsgResult : int {
+    Ok = 1,
+    Yes = 6,
+    No = 7,
+};
 
-using MessageAnswerer = std::function<int(const QString &prompt, int style, const QString &title)>;
+MsgResult ShowMessage(const QString &prompt, MsgStyle style = MsgStyle::Plain,
+                      const QString &title = QStringLiteral("Tellaro"));
+
+using MessageAnswerer =
+    std::function<MsgResult(const QString &prompt, MsgStyle style, const QString &title)>;
 // Installs an answerer (an empty one restores real boxes); returns the old one.
 MessageAnswerer setMessageAnswerer(MessageAnswerer answerer);

@@ -1,7 +1,7 @@
 // The built program run as a script or an automation client would run it:
 // offscreen, with a data folder of its own, a modem that is the service-
 // centre simulator on a pseudo-terminal, and a private session bus.
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "store/records.h"
 
 #include "tst_remote_fixture.h"
@@ -181,6 +181,14 @@ private Q_SLOTS:
         QTest::newRow("message refused by the centre")
             << QStringList{"Alice", "word1", "word2"} << QStringList{"--behaviour", "refuse-nak"} << 1
             << "refused" << QStringList{"Message Rejected By Pager Company"};
+        // Refused before it is queued, with the reason in the outbox.
+        QTest::newRow("characters the line cannot carry")
+            << QStringList{"Alice", "\u0393\u03B5\u03B9\u03AC", "\u03C3\u03BF\u03C5",
+                           "\u03BA\u03CC\u03C3\u03BC\u03B5", "\u2713", "\U0001F600"}
+            << QStringList() << 1 << ""
+            << QStringList{"Aborted - Message holds characters that cannot be sent: U+0393, U+03B5, "
+                           "U+03B9, U+03AC, U+03C3, U+03BF, U+03C5, U+03BA, U+03CC, U+03BC, U+2713, "
+                           "U+1F600"};
         QTest::newRow("name not in the directory")
             << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << ""
             << QStringList{"Aborted - Zed is not in Telephone Directory"};

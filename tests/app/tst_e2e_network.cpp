@@ -92,9 +92,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         E2e::useTestEnvironment(m_dir.path());
-        setMessageAnswerer([this](const QString &prompt, int, const QString &) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &) {
             m_boxes << prompt;
-            return int(MsgResult::Ok);
+            return MsgResult::Ok;
         });
 
         const QString sim = E2e::simulatorProgram();

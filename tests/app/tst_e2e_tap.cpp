@@ -54,7 +54,7 @@ class TestE2eTap : public QObject
     E2e::Simulator m_sim;
     E2e::Session m_s;
     QStringList m_boxes;
-    int m_boxAnswer = MsgResult::Ok;
+    MsgResult m_boxAnswer = MsgResult::Ok;
 
     void openWindow(int maxDial = 3, int timeout = 30)
     {
@@ -66,7 +66,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         E2e::useTestEnvironment(m_dir.path());
-        setMessageAnswerer([this](const QString &prompt, int, const QString &) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &) {
             m_boxes << prompt;
             return m_boxAnswer;
         });

@@ -20,7 +20,7 @@ private slots:
     void init()
     {
         m_prompts.clear();
-        setMessageAnswerer([this](const QString &prompt, int, const QString &title) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &title) {
             m_prompts << title + QLatin1Char('|') + prompt;
             return MsgResult::Ok;
         });

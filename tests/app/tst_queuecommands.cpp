@@ -92,7 +92,7 @@ private:
     TestEnv::Folders m_folders;
     std::unique_ptr<frmMain> m_w;
     QList<TestEnv::Prompt> m_prompts;
-    int m_answer = MsgResult::Ok;
+    MsgResult m_answer = MsgResult::Ok;
 };
 
 void tst_QueueCommands::initTestCase()

@@ -2,7 +2,7 @@
 // a real session bus (a private dbus-daemon of this test) on a main window
 // running offscreen in this process.
 #include "app/frmmain.h"
-#include "platform/automation.h"
+#include "app/remote.h"
 #include "ui/showmessage.h"
 
 #include "tst_remote_fixture.h"
@@ -61,7 +61,7 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("TELLARO_TIME_SCALE", "0.01");
         Fixture::writeDataFolder(root());
-        setMessageAnswerer([this](const QString &prompt, int, const QString &) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &) {
             m_prompts << prompt;
             return MsgResult::Ok;
         });
@@ -93,6 +93,11 @@ private Q_SLOTS:
         QTest::newRow("name not in the directory")
             << QStringList{"Zed", "hello"} << true << ""
             << QStringList{"Aborted - Zed is not in Telephone Directory"} << true;
+        QTest::newRow("characters the line cannot carry")
+            << QStringList{"Alice", "\u0393\u03B5\u03B9\u03AC", "\u2713", "caf\u00E9"} << true << ""
+            << QStringList{"Aborted - Message holds characters that cannot be sent: "
+                           "U+0393, U+03B5, U+03B9, U+03AC, U+2713"}
+            << true;
         QTest::newRow("started by an automation client")
             << QStringList{"-Embedding"} << true << "" << QStringList() << false;
         QTest::newRow("no arguments") << QStringList() << false << "" << QStringList() << false;
@@ -136,6 +141,9 @@ private Q_SLOTS:
         QTest::newRow("send run without a call")
             << QStringList{"Alice", "hello"}
             << QStringList{"Aborted - Unable to Open Line, Re-Starting Tapi"};
+        QTest::newRow("message the line cannot carry")
+            << QStringList{"Alice", "\U0001F600"}
+            << QStringList{"Aborted - Message holds characters that cannot be sent: U+1F600"};
     }
     void commandLineRunEnds()
     {
@@ -284,41 +292,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("message"); // txtMessage afterwards
         QTest::addColumn<QString>("number");  // txtNumber afterwards
+        QTest::addColumn<QString>("named");   // in the error text, when given
 
         const QString index = QLatin1String(Automation::kInvalidIndex);
         const QString argument = QLatin1String(Automation::kInvalidArgument);
         QTest::newRow("provider index past the end")
-            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", 2, "msg"} << index << "msg" << "1234";
+            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", 2, "msg"} << index << "msg" << "1234" << "";
         QTest::newRow("negative provider index")
-            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", -1, "msg"} << index << "msg" << "1234";
+            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", -1, "msg"} << index << "msg" << "1234" << "";
         QTest::newRow("provider index beyond 16 bits")
-            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", 65536, "msg"} << index << "msg" << "1234";
+            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", 65536, "msg"} << index << "msg" << "1234" << "";
         QTest::newRow("group index past the end")
-            << "TellaroQueueGroup" << QVariantList{"msg", 2} << index << "msg" << "";
+            << "TellaroQueueGroup" << QVariantList{"msg", 2} << index << "msg" << "" << "";
         QTest::newRow("negative group index")
-            << "TellaroQueueGroup" << QVariantList{"msg", -1} << index << "msg" << "";
+            << "TellaroQueueGroup" << QVariantList{"msg", -1} << index << "msg" << "" << "";
         QTest::newRow("message longer than the message box")
             << "TellaroQueueMessage"
             << QVariantList{"44", "20", "1234", 0, QString(Automation::kMaxMessageChars + 1, u'x')}
-            << argument << "" << "";
+            << argument << "" << "" << "";
         QTest::newRow("number longer than a field")
             << "TellaroQueueMessage"
             << QVariantList{"44", "20", QString(Automation::kMaxFieldChars + 1, u'1'), 0, "msg"}
-            << argument << "" << "";
+            << argument << "" << "" << "";
         // Only what the number fields accept; nothing is filled in or queued.
         QTest::newRow("CR in the number")
             << "TellaroQueueMessage" << QVariantList{"44", "20", "555\r>vil", 0, "msg"}
-            << argument << "" << "";
+            << argument << "" << "" << "";
         QTest::newRow("letters in the country code")
             << "TellaroQueueMessage" << QVariantList{"UK", "20", "1234", 0, "msg"}
-            << argument << "" << "";
+            << argument << "" << "" << "";
         QTest::newRow("blank in the area code")
             << "TellaroQueueMessage" << QVariantList{"44", "2 0", "1234", 0, "msg"}
-            << argument << "" << "";
+            << argument << "" << "" << "";
         QTest::newRow("name longer than a field")
             << "TellaroQueueByName" << QVariantList{"msg", QString(Automation::kMaxFieldChars + 1, u'n')}
-            << argument << "" << "";
+            << argument << "" << "" << "";
+        // Text that the line would turn into "?" is refused whole, naming
+        // what cannot be sent; nothing is queued or recorded.
+        const QString greek = QStringLiteral("\u0393\u03B5\u03B9\u03AC \u2713 \U0001F600");
+        const QString named = QStringLiteral("\"\u0393\" (U+0393), \"\u03B5\" (U+03B5), "
+                                             "\"\u03B9\" (U+03B9), \"\u03AC\" (U+03AC), "
+                                             "\"\u2713\" (U+2713), \"\U0001F600\" (U+1F600)");
+        QTest::newRow("queue message the line cannot carry")
+            << "TellaroQueueMessage" << QVariantList{"44", "20", "1234", 0, greek} << argument << ""
+            << "" << named;
+        QTest::newRow("queue by name the line cannot carry")
+            << "TellaroQueueByName" << QVariantList{greek, "Alice"} << argument << "" << "" << named;
+        QTest::newRow("queue group the line cannot carry")
+            << "TellaroQueueGroup" << QVariantList{greek, 0} << argument << "" << "" << named;
     }
+
     void refusedArguments()
     {
         QFETCH(QString, method);
@@ -326,11 +349,14 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, message);
         QFETCH(QString, number);
+        QFETCH(QString, named);
 
         frmMain w;
         const QDBusMessage reply = call(method, args);
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), error);
+        if (!named.isEmpty())
+            QVERIFY2(reply.errorMessage().contains(named), qPrintable(reply.errorMessage()));
         QCOMPARE(w.txtMessage->toPlainText(), message);
         QCOMPARE(w.txtNumber->text(), number);
         QCOMPARE(w.state().queue.count(), 0);

@@ -20,7 +20,7 @@ public:
     int devices = 2;
     bool openOk = true, configOk = true, translateOk = true;
     QVector<int> makeCallResults; // consumed in order; 0 once exhausted
-    int answer = 6;               // askYesNo
+    bool answer = true;           // askYesNo: Yes
     std::function<int(int)> prompt = [](int) { return 1; };
 
     // What happened
@@ -81,7 +81,7 @@ public:
     void resetComposePanel() override {}
     void setCallingState(bool calling) override { ops << (calling ? "calling" : "idle"); }
     void disableStopIcon() override {}
-    int askYesNo(const QString &q) override
+    bool askYesNo(const QString &q) override
     {
         questions << q;
         return answer;
@@ -361,13 +361,13 @@ private Q_SLOTS:
 
     void stopWithThreeMessages_data()
     {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Yes: back to the queue") << 6;
-        QTest::newRow("No: the run goes on") << 7;
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes: back to the queue") << true;
+        QTest::newRow("No: the run goes on") << false;
     }
     void stopWithThreeMessages()
     {
-        QFETCH(int, answer);
+        QFETCH(bool, answer);
         FakeHost h;
         h.addCentre("Alpha", "0");
         const qint32 a = h.queueMessage("Alpha");
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(h.questions,
                  QStringList{"Do you want to abort sending the remaining messages in the buffer "
                              "and save them back to the Message Queue?"});
-        if (answer == 6) {
+        if (answer) {
             QCOMPARE(h.records, (QVector<QPair<QString, qint32>>{{"Aborted - User Pressed Stop", a}}));
             QCOMPARE(h.queue.count(), 2);
             QCOMPARE(h.queue.queue.at(1).MessageId, b);

@@ -23,7 +23,7 @@ private Q_SLOTS:
         // Before anything reads the clock or the settings store.
         qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
         qputenv("TELLARO_TIME_SCALE", "0.002");
-        setMessageAnswerer([this](const QString &prompt, int, const QString &title) {
+        setMessageAnswerer([this](const QString &prompt, MsgStyle, const QString &title) {
             m_messages << title + ": " + prompt;
             return MsgResult::Ok;
         });

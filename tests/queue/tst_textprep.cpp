@@ -82,6 +82,53 @@ private Q_SLOTS:
         QCOMPARE(prepared.size(), text.size());
         QCOMPARE(Ansi::fromUnicode(prepared), bytes);
     }
+
+    // What the sender is told, and what the outbox record says, for text
+    // the line cannot carry. Characters Windows-1252 holds, whatever TAP
+    // later makes of them, pass.
+    void refusal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("status");
+        const QString lead = QStringLiteral("This message holds characters that cannot be sent to a pager: ");
+        const QString tail = QStringLiteral(". Please remove or replace them.");
+        const QString aborted = QStringLiteral("Aborted - Message holds characters that cannot be sent: ");
+        QTest::newRow("Windows-1252 text passes, also what TAP substitutes")
+            << QStringLiteral("caf\u00E9 \u00A35 \u20AC [x] ? \t") << QString() << QString();
+        QTest::newRow("empty") << QString() << QString() << QString();
+        QTest::newRow("greek, tick and emoji, each once, in order")
+            << QStringLiteral("\u0393\u03B5\u03B9\u03AC \u0393 \u2713 \U0001F600")
+            << lead + QStringLiteral("\"\u0393\" (U+0393), \"\u03B5\" (U+03B5), \"\u03B9\" (U+03B9), "
+                                     "\"\u03AC\" (U+03AC), \"\u2713\" (U+2713), \"\U0001F600\" (U+1F600)")
+                   + tail
+            << aborted + QStringLiteral("U+0393, U+03B5, U+03B9, U+03AC, U+2713, U+1F600");
+        QTest::newRow("a lone surrogate is named by its code")
+            << QString(QChar(0xD83D)) + QStringLiteral("x")
+            << lead + QString(QChar(0xD83D)).prepend(u'"') + QStringLiteral("\" (U+D83D)") + tail
+            << aborted + QStringLiteral("U+D83D");
+        QString many;
+        QStringList codes, named;
+        for (int i = 0; i < 20; ++i) {
+            many += QChar(0x4E00 + i);
+            codes << QStringLiteral("U+%1").arg(0x4E00 + i, 0, 16).toUpper();
+            named << QStringLiteral("\"%1\" (%2)").arg(QChar(0x4E00 + i)).arg(codes.last());
+        }
+        QTest::newRow("past sixteen characters the rest is counted")
+            << many
+            << lead + named.mid(0, 16).join(QLatin1String(", ")) + QStringLiteral(" and 4 more") + tail
+            << aborted + codes.mid(0, 16).join(QLatin1String(", ")) + QStringLiteral(" and 4 more");
+    }
+    void refusal()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(QString, status);
+        QCOMPARE(uncarriedRefusal(text), refusal);
+        QCOMPARE(uncarriedStatus(text), status);
+        // The record's status must survive its own Windows-1252 encoding.
+        QVERIFY(Ansi::uncarried(uncarriedStatus(text)).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextPrep)

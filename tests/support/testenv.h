@@ -49,16 +49,16 @@ private:
 
 struct Prompt {
     QString text;
-    int style;
+    int style; // the numeric style, as scripts and the log know it
     QString title;
 };
 
 // An answerer for setMessageAnswerer: every prompt is appended to *prompts
 // and answered with *answer as it is at that moment (Ok without one).
-inline MessageAnswerer recordPrompts(QList<Prompt> *prompts, const int *answer = nullptr)
+inline MessageAnswerer recordPrompts(QList<Prompt> *prompts, const MsgResult *answer = nullptr)
 {
-    return [prompts, answer](const QString &text, int style, const QString &title) {
-        prompts->append({text, style, title});
+    return [prompts, answer](const QString &text, MsgStyle style, const QString &title) {
+        prompts->append({text, int(style), title});
         return answer ? *answer : MsgResult::Ok;
     };
 }

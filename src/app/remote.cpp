@@ -1,14 +1,11 @@
-#include "platform/automation.h"
+#include "app/remote.h"
 
 #include "app/frmmain.h"
 #include "queue/numberfields.h"
+#include "queue/textprep.h"
 
-#include <QComboBox>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTimer>
 
 Remote::Remote(frmMain &main, QObject *parent) : QObject(parent), m_main(main) {}
@@ -81,6 +78,17 @@ bool Remote::checkNumber(const char *argument, const QString &value)
     return false;
 }
 
+// A message the line cannot carry is refused before any field is touched,
+// as the queue command would refuse it; the caller gets the reason.
+bool Remote::checkCarried(const QString &message)
+{
+    const QString refusal = uncarriedRefusal(message);
+    if (refusal.isEmpty())
+        return true;
+    fail(Automation::kInvalidArgument, refusal);
+    return false;
+}
+
 // The window's lists take a 16-bit index; anything that does not name an
 // existing item is refused rather than clearing the selection.
 bool Remote::checkIndex(const char *argument, int index, int count)
@@ -110,48 +118,39 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
                                  const QString &Number, int ProviderIndex,
                                  const QString &Message)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Country", Country, Automation::kMaxFieldChars)
         || !checkText("Area", Area, Automation::kMaxFieldChars)
         || !checkText("Number", Number, Automation::kMaxFieldChars)
         || !checkNumber("Country", Country) || !checkNumber("Area", Area)
         || !checkNumber("Number", Number))
         return;
-    m_main.txtMessage->setPlainText(Message);
-    m_main.txtCountryCode->setText(Country);
-    m_main.txtAreaCode->setText(Area);
-    m_main.txtNumber->setText(Number);
-    if (!checkIndex("ProviderIndex", ProviderIndex, m_main.Services->count()))
+    m_main.setMessageText(Message);
+    m_main.setRecipient(Country, Area, Number);
+    if (!checkIndex("ProviderIndex", ProviderIndex, m_main.centreCount()))
         return;
-    m_main.Services->setCurrentIndex(ProviderIndex);
+    m_main.selectCentre(ProviderIndex);
     m_main.RemoteQueue();
 }
 
 void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars)
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Name", Name, Automation::kMaxFieldChars))
         return;
-    m_main.txtMessage->setPlainText(Message);
+    m_main.setMessageText(Message);
     QString name = Name;
     m_main.RemoteQueueName(name);
 }
 
 void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
 {
-    if (!checkText("Message", Message, Automation::kMaxMessageChars))
+    if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message))
         return;
-    m_main.txtMessage->setPlainText(Message);
-    if (!checkIndex("GroupIndex", GroupIndex, m_main.cmbGroupName->count()))
+    m_main.setMessageText(Message);
+    if (!checkIndex("GroupIndex", GroupIndex, m_main.groupCount()))
         return;
-    // Selecting loads the group's members into lstGroup. The list already
-    // selects its first group after loading, and choosing the item that is
-    // current would change nothing, so the members are always read afresh.
-    if (m_main.cmbGroupName->currentIndex() == GroupIndex) {
-        const QSignalBlocker quiet(m_main.cmbGroupName);
-        m_main.cmbGroupName->setCurrentIndex(-1);
-    }
-    m_main.cmbGroupName->setCurrentIndex(GroupIndex);
+    m_main.selectGroup(GroupIndex);
     m_main.RemoteQueueGroup();
 }
 

@@ -5,8 +5,9 @@
 //   object    /Remote
 //   interface org.tellaro.Remote
 //
-// Each method fills the main window's fields and runs its public commands,
-// exactly as a person at the window would; Remote keeps no state of its own.
+// Each method calls the main window's public operations (compose a message,
+// choose a recipient, a centre or a group, queue, send), exactly as a person
+// at the window would; Remote keeps no state of its own.
 // Arguments arrive from another program, so every one is checked before it
 // touches a field: texts have a length limit, numbers hold only what the
 // number fields accept, indexes must name an item.
@@ -61,6 +62,7 @@ private:
     bool checkText(const char *argument, const QString &value, int maxChars);
     bool checkNumber(const char *argument, const QString &value);
     bool checkIndex(const char *argument, int index, int count);
+    bool checkCarried(const QString &message);
     void fail(const char *errorName, const QString &text);
 
     frmMain &m_main;
