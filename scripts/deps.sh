@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tellaro needs to build, test and run its demo.
+# Installs the Debian packages Tellaro needs to build, test, package and run
+# its demo.
 # Skips apt entirely when everything is already there, so a second run is quick.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qdbus-qt6
   xvfb xauth dbus socat poppler-utils fonts-dejavu-core strace
-  clang libclang-rt-14-dev
+  desktop-file-utils appstream man-db dpkg-dev lintian
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

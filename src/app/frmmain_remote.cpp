@@ -12,13 +12,20 @@
 // the queue  ", not when a call is seen to end: a call can be shorter than
 // the 5-second look of tmrCommandLine, and a failed call is dialled again.
 // A command line that queued nothing ends at the first look.
+//
+// A command-line run reports to its caller on standard error: every change
+// of the status line, with a time stamp, and at the end one line naming the
+// outcome record. A message box that had nobody to answer it (see
+// ShowMessage) makes the run a failure.
 #include "app/commandline.h"
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
 #include "outbox/outboxrecord.h"
 #include "app/remote.h"
 #include "platform/clock.h"
+#include "platform/consolelog.h"
 #include "queue/textprep.h"
+#include "ui/showmessage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,7 +38,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include <cstdio>
 
 namespace {
 
@@ -65,45 +71,73 @@ public:
         sendRunEnded = false;
     }
 
-    // 0 when the watched message (or, for an automation send, every message
-    // recorded during the run) was recorded "Message Sent Successfully".
-    int exitStatus(const QString &outbox) const
+    struct Outcome {
+        int status = 1;      // the exit status
+        QString line;        // for the caller: the outcome record(s)
+    };
+
+    // Status 0 when the watched message (or, for an automation send, every
+    // message recorded during the run) was recorded "Message Sent
+    // Successfully" and no message box went unanswered.
+    Outcome outcome(const QString &outbox) const
     {
-        if (commandLine && !queued)
-            return 1;
-        QStringList statuses;
-        QStringList sameNumber;
+        struct Record {
+            QString file;
+            QString status;
+        };
+        QList<Record> watched;
+        QList<Record> sameNumber;
+        QList<Record> fresh;
         for (const QString &name : outboxRecordNames(outbox)) {
             if (outboxBefore.contains(name))
                 continue;
-            const QString text = Outbox::readFile(outbox + u'/' + name);
-            const QString status = Outbox::readStatus(text);
+            const QString path = outbox + u'/' + name;
+            const QString text = Outbox::readFile(path);
+            const Record record{path, Outbox::readStatus(text)};
+            fresh << record;
             if (!commandLine) {
-                statuses << status;
+                watched << record;
                 continue;
             }
-            if (Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
+            if (!queued || Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
                 continue;
-            sameNumber << status;
+            sameNumber << record;
             if (Outbox::readResendMessage(text) == entry.Message)
-                statuses << status;
+                watched << record;
         }
         // A record whose text was changed on the way (it cannot be, but a
         // reader's rule may differ) is still found by its number.
-        if (statuses.isEmpty())
-            statuses = sameNumber;
-        if (statuses.isEmpty())
-            return 1;
-        for (const QString &status : statuses)
-            if (status != kSentStatus)
-                return 1;
-        return 0;
+        if (watched.isEmpty())
+            watched = sameNumber;
+        // A message that never joined the queue may still have left a record
+        // saying why (a name not in the directory).
+        const QList<Record> &named = watched.isEmpty() && commandLine && !queued ? fresh : watched;
+
+        Outcome out;
+        out.status = watched.isEmpty() ? 1 : 0;
+        for (const Record &r : watched)
+            if (r.status != kSentStatus)
+                out.status = 1;
+        if (commandLine && !queued)
+            out.status = 1;
+        if (unattendedMessageCount() > 0)
+            out.status = 1;
+
+        QStringList parts;
+        for (const Record &r : named)
+            parts << r.status + QStringLiteral(" (") + r.file + u')';
+        if (parts.isEmpty())
+            parts << (commandLine && !queued ? QStringLiteral("Not sent - the message was not queued")
+                                             : QStringLiteral("Not sent - no outbox record was written"));
+        out.line = QStringLiteral("Outcome: ") + parts.join(QStringLiteral("; "));
+        return out;
     }
 
     bool active = false;
     bool commandLine = false; // started by GetCommandLine
     bool queued = false;      // the command line's message joined the queue
     bool sendRunEnded = false;
+    bool report = false;      // status lines and the outcome go to standard error
     QueueEntry entry;         // the command line's message as queued
     QSet<QString> outboxBefore;
 };
@@ -118,6 +152,8 @@ void frmMain::setupRemote()
 {
     m_commandLineRun = new CommandLineRun(this);
     connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_commandLineRun->report)
+            ConsoleLog::line(text);
         if (text == kRunEnded)
             m_commandLineRun->sendRunEnded = true;
     });
@@ -127,10 +163,13 @@ void frmMain::setupRemote()
     auto finishRun = [this] {
         tmrCommandLine->stop();
         tmrCommandCompleted->stop();
-        const int status = m_commandLineRun->exitStatus(m_state.folder.outbox());
+        const CommandLineRun::Outcome outcome = m_commandLineRun->outcome(m_state.folder.outbox());
+        if (m_commandLineRun->report)
+            ConsoleLog::line(outcome.line);
+        m_commandLineRun->report = false;
         m_commandLineRun->active = false;
         mnuExit->trigger();
-        QCoreApplication::exit(status);
+        QCoreApplication::exit(outcome.status);
     };
     connect(tmrCommandLine, &QTimer::timeout, this, [this, finishRun] {
         const CommandLineRun &run = *m_commandLineRun;
@@ -180,6 +219,9 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     CommandLineRun &run = *m_commandLineRun;
     run.start(m_state.folder.outbox());
     run.commandLine = true;
+    // Only the program's own command line has a caller reading standard
+    // error; windows made by tests call this too.
+    run.report = s_programStart;
     if (refuseUncarried(argv.at(1), message)) {
         run.queued = false;
         tmrCommandLine->start();
@@ -197,15 +239,15 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
 
 // A command line's message that the line cannot carry is not queued. Nobody
 // may be at the window to click a message box away, so the reason goes to
-// the status line, to standard error for the script, and into the outbox
+// the status line (and so to standard error for the script), into the outbox
 // with the recipient the name stands for; the run then ends with status 1.
 bool frmMain::refuseUncarried(const QString &name, const QString &message)
 {
     const QString refusal = uncarriedRefusal(message);
     if (refusal.isEmpty())
         return false;
+    // The status line reaches standard error with its time stamp.
     showStatus(refusal);
-    std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
     QueueEntry entry;
     entry.Message = message;
     entry.ServiceIndex = -1;

@@ -1,11 +1,20 @@
 // Start-up: one running copy per data folder, the splash window while the
 // main window loads, then the main window. SIGTERM and SIGINT close the main
 // window like its close box, so the queue is saved on the way out.
+//
+// A run with arguments (a message to send, or an automation client's
+// -Embedding) is unattended: it needs no display and goes on offscreen when
+// there is none, and its message boxes go to standard error. A start with
+// no arguments wants the window, and ends with one line and status 2 when
+// no display can be opened.
 #include "app/commandline.h"
+#include "app/displaycheck.h"
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
+#include "platform/consolelog.h"
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
+#include "ui/showmessage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -69,6 +78,15 @@ void bringToFront(QWidget *window)
     QApplication::sendEvent(target, &release);
 }
 
+// In an unattended run every line on standard error carries a time stamp,
+// Qt's own warnings (a missing runtime folder, a font) included, so that a
+// caller's log reads as one.
+void unattendedQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        ConsoleLog::line(message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,9 +106,32 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
+    const bool unattended = CommandLine::count(CommandLine::parse(CommandLine::join(words))) > 0;
+    if (unattended)
+        qInstallMessageHandler(unattendedQtMessage);
+    const DisplayCheck::Environment display = DisplayCheck::Environment::current();
+    const DisplayCheck::Choice choice = DisplayCheck::choose(display, unattended);
+    if (choice.outcome == DisplayCheck::Outcome::NeedsDisplay) {
+        std::fputs(DisplayCheck::needsDisplayLine(display).toLocal8Bit().constData(), stderr);
+        return DisplayCheck::kNeedsDisplayStatus;
+    }
+    if (choice.outcome == DisplayCheck::Outcome::TryPlatforms)
+        qputenv("QT_QPA_PLATFORM", choice.platforms);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellaro"));
     QApplication::setOrganizationName(QStringLiteral("Tellaro"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tellaro.Tellaro"));
+    if (choice.outcome == DisplayCheck::Outcome::TryPlatforms) {
+        // Programs started from here (a mail program, a browser) choose
+        // their own platform.
+        qunsetenv("QT_QPA_PLATFORM");
+        if (!unattended && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            std::fputs(DisplayCheck::needsDisplayLine(display).toLocal8Bit().constData(), stderr);
+            return DisplayCheck::kNeedsDisplayStatus;
+        }
+    }
+    setUnattended(unattended);
 
     // Signals and activation requests can arrive while the window loads
     // (the splash lets events run): both act once there is a window.
@@ -127,5 +168,7 @@ int main(int argc, char *argv[])
     if (closeRequested) // asked to stop while loading: stop once running
         QTimer::singleShot(0, window, &QWidget::close);
 
-    return app.exec();
+    const int status = app.exec();
+    // A box that nobody could answer was a failure, however the run ended.
+    return status == 0 && unattendedMessageCount() > 0 ? 1 : status;
 }

@@ -1,4 +1,5 @@
 #include "ui/showmessage.h"
+#include "platform/consolelog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,6 +11,23 @@ MessageAnswerer &answerer()
     static MessageAnswerer a;
     return a;
 }
+bool s_unattended = false;
+int s_unattendedCount = 0;
+}
+
+void setUnattended(bool unattended)
+{
+    s_unattended = unattended;
+}
+
+bool isUnattended()
+{
+    return s_unattended;
+}
+
+int unattendedMessageCount()
+{
+    return s_unattendedCount;
 }
 
 MessageAnswerer setMessageAnswerer(MessageAnswerer a)
@@ -25,6 +43,14 @@ MsgResult ShowMessage(const QString &prompt, MsgStyle style, const QString &titl
         return answerer()(prompt, style, title);
 
     const int buttons = int(style) & 0x0F;
+    if (s_unattended) {
+        ++s_unattendedCount;
+        // A box's text may run over lines; the caller reads one per box.
+        QString text = prompt;
+        text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ');
+        ConsoleLog::line(title + QStringLiteral(": ") + text);
+        return buttons == 4 ? MsgResult::No : MsgResult::Ok;
+    }
     const int icon = int(style) & 0x70;
 
     QMessageBox box(QApplication::activeWindow());

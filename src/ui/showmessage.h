@@ -30,3 +30,12 @@ using MessageAnswerer =
     std::function<MsgResult(const QString &prompt, MsgStyle style, const QString &title)>;
 // Installs an answerer (an empty one restores real boxes); returns the old one.
 MessageAnswerer setMessageAnswerer(MessageAnswerer answerer);
+
+// A run started from the command line or by automation has nobody to click
+// a box: its boxes are written to standard error instead, a Yes/No question
+// is answered No (nothing is agreed to), and each one counts as a failure of
+// the run. An installed answerer still comes first.
+void setUnattended(bool unattended);
+bool isUnattended();
+// Boxes that went to standard error since the program started.
+int unattendedMessageCount();

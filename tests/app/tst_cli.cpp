@@ -41,6 +41,14 @@ class TestCli : public QObject
         if (!s.dir.isValid())
             return false;
         Fixture::writeDataFolder(s.root());
+        // Dora has no number: queueing for her is refused by a message box.
+        QVector<DirectoryEntry> directory;
+        const QString phones = DataFolder{s.root()}.phones();
+        if (!DataFiles::loadDirectory(phones, &directory).ok())
+            return false;
+        directory << Fixture::person(QStringLiteral("Dora"), QString(), QStringLiteral("Alpha Paging"));
+        if (!DataFiles::saveDirectory(phones, directory).ok())
+            return false;
         s.sim.start(m_build + QStringLiteral("/tools/sim/tellaro-sim"),
                     QStringList{"--record", s.record(), "--transcript",
                                 s.dir.filePath(QStringLiteral("sim-transcript.txt")),
@@ -75,6 +83,28 @@ class TestCli : public QObject
             return false;
         s.env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), s.bus.address());
         return true;
+    }
+
+    // As on a server with no screen: no display and no platform chosen.
+    static void removeDisplay(QProcessEnvironment &env)
+    {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+    }
+
+    // Standard error of a command-line run: every line starts with a time
+    // stamp; returned without them.
+    static QStringList reportLines(QProcess &p)
+    {
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.*)$"));
+        QStringList lines;
+        for (const QString &line :
+             QString::fromLocal8Bit(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = stamp.match(line);
+            lines << (m.hasMatch() ? m.captured(1) : QStringLiteral("NO TIME STAMP: ") + line);
+        }
+        return lines;
     }
 
     static QList<QJsonObject> simRecords(const Setup &s)
@@ -148,8 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, firstLine);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QLatin1String(name));
+        removeDisplay(env);
         env.insert(QStringLiteral("TELLARO_HOME"), home.filePath(QStringLiteral("data")));
         QProcess p;
         p.setProcessEnvironment(env);
@@ -161,54 +190,74 @@ private Q_SLOTS:
     }
 
     // `tellaro NAME word1 word2`: the message goes out, the program ends by
-    // itself, and its exit status says whether the message was sent.
+    // itself, and its exit status says whether the message was sent. The
+    // caller reads what happened on standard error: time-stamped status
+    // lines, then the outcome record; standard output stays quiet.
     void commandLineRun_data()
     {
+        QTest::addColumn<bool>("headless"); // no display at all, no platform chosen
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("outcome"); // at the simulator, empty: no page
         QTest::addColumn<int>("copies");      // how often the page reached it
         QTest::addColumn<QStringList>("outbox");
+        QTest::addColumn<QString>("report"); // the start of a line standard error must hold
 
         // Qt takes the options it knows out of the argument list it keeps;
         // in a message they are words like any other.
         QTest::newRow("words that Qt takes for its options")
-            << QStringList{"Alice", "-reverse", "now", "-style", "fusion", "-session", "x"}
-            << QStringList() << 0 << "accepted" << 1 << QStringList{"Message Sent Successfully"};
-        QTest::newRow("message accepted")
-            << QStringList{"Alice", "word1", "word2"} << QStringList() << 0 << "accepted" << 1
-            << QStringList{"Message Sent Successfully"};
-        QTest::newRow("message refused by the centre")
-            << QStringList{"Alice", "word1", "word2"} << QStringList{"--behaviour", "refuse-rs"} << 1
-            << "refused" << 1 << QStringList{"Message Rejected By Pager Company"};
+            << false << QStringList{"Alice", "-reverse", "now", "-style", "fusion", "-session", "x"}
+            << QStringList() << 0 << "accepted" << 1 << QStringList{"Message Sent Successfully"}
+            << "There are no more messages in the queue";
+        QTest::newRow("message accepted, no display")
+            << true << QStringList{"Alice", "word1", "word2"} << QStringList() << 0 << "accepted"
+            << 1 << QStringList{"Message Sent Successfully"} << "Message Sent Successfully";
+        QTest::newRow("message refused by the centre, no display")
+            << true << QStringList{"Alice", "word1", "word2"}
+            << QStringList{"--behaviour", "refuse-rs"} << 1 << "refused" << 1
+            << QStringList{"Message Rejected By Pager Company"}
+            << "There are no more messages in the queue";
         // NAK asks for the block again: three copies, then it counts as refused.
         QTest::newRow("every copy answered with NAK")
-            << QStringList{"Alice", "word1", "word2"} << QStringList{"--behaviour", "refuse-nak"} << 1
-            << "refused" << 3 << QStringList{"Message Rejected By Pager Company"};
+            << false << QStringList{"Alice", "word1", "word2"}
+            << QStringList{"--behaviour", "refuse-nak"} << 1 << "refused" << 3
+            << QStringList{"Message Rejected By Pager Company"}
+            << "There are no more messages in the queue";
         // Refused before it is queued, with the reason in the outbox.
         QTest::newRow("characters the line cannot carry")
+            << false
             << QStringList{"Alice", "\u0393\u03B5\u03B9\u03AC", "\u03C3\u03BF\u03C5",
                            "\u03BA\u03CC\u03C3\u03BC\u03B5", "\u2713", "\U0001F600"}
             << QStringList() << 1 << "" << 0
             << QStringList{"Aborted - Message holds characters that cannot be sent: U+0393, U+03B5, "
                            "U+03B9, U+03AC, U+03C3, U+03BF, U+03C5, U+03BA, U+03CC, U+03BC, U+2713, "
-                           "U+1F600"};
+                           "U+1F600"}
+            << "This message holds characters that cannot be sent to a pager: ";
         QTest::newRow("name not in the directory")
-            << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << "" << 0
-            << QStringList{"Aborted - Zed is not in Telephone Directory"};
+            << false << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << "" << 0
+            << QStringList{"Aborted - Zed is not in Telephone Directory"}
+            << "Name Not in Telephone Directory";
+        // The check would show a box; nobody is there to click it.
+        QTest::newRow("entry without a number: the box goes to standard error")
+            << true << QStringList{"Dora", "word1"} << QStringList() << 1 << "" << 0 << QStringList()
+            << "Tellaro: Please Enter A Telephone Number";
     }
     void commandLineRun()
     {
+        QFETCH(bool, headless);
         QFETCH(QStringList, args);
         QFETCH(QStringList, simArgs);
         QFETCH(int, exitCode);
         QFETCH(QString, outcome);
         QFETCH(int, copies);
         QFETCH(QStringList, outbox);
+        QFETCH(QString, report);
 
         Setup s;
         QVERIFY(prepare(s, simArgs));
+        if (headless)
+            removeDisplay(s.env);
         QProcess tellaro;
         tellaro.setProcessEnvironment(s.env);
         tellaro.start(m_build + QStringLiteral("/src/tellaro"), args);
@@ -216,6 +265,24 @@ private Q_SLOTS:
         QVERIFY2(tellaro.waitForFinished(90000), "the program did not end by itself");
         QCOMPARE(tellaro.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tellaro.exitCode(), exitCode);
+        QCOMPARE(tellaro.readAllStandardOutput(), QByteArray());
+
+        const QStringList lines = reportLines(tellaro);
+        QVERIFY2(!lines.filter(QStringLiteral("NO TIME STAMP")).size(), qPrintable(lines.join(u'\n')));
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [&report](const QString &line) { return line.startsWith(report); }),
+                 qPrintable(lines.join(u'\n')));
+        // The last line names the outcome record, or says there is none.
+        const QString last = lines.isEmpty() ? QString() : lines.last();
+        if (outbox.isEmpty()) {
+            QCOMPARE(last, QStringLiteral("Outcome: Not sent - the message was not queued"));
+        } else {
+            const QString prefix = QStringLiteral("Outcome: ") + outbox.at(0) + QStringLiteral(" (")
+                + DataFolder{s.root()}.outbox() + u'/';
+            QVERIFY2(last.startsWith(prefix) && last.endsWith(QLatin1String(".msg)")), qPrintable(last));
+            const QString file = last.mid(last.indexOf(u'(') + 1).chopped(1);
+            QCOMPARE(Outbox::readStatus(Outbox::readFile(file)), outbox.at(0));
+        }
 
         const QList<QJsonObject> pages = simRecords(s);
         QCOMPARE(pages.size(), copies);
@@ -227,12 +294,50 @@ private Q_SLOTS:
         QCOMPARE(Fixture::outboxStatuses(s.root()), outbox);
     }
 
+    // No arguments means the window is wanted. Without a display the
+    // program says so in one line and ends with status 2 instead of
+    // aborting; a display that is named but cannot be opened is the same.
+    void noDisplayWithoutArguments_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display") << QString();
+        QTest::newRow("a display nobody serves") << QStringLiteral(":197");
+    }
+    void noDisplayWithoutArguments()
+    {
+        QFETCH(QString, display);
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        removeDisplay(env);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("TELLARO_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(m_build + QStringLiteral("/src/tellaro"), QStringList());
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, no core
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        // Qt may add its own warning about the display it could not open.
+        const QStringList lines =
+            QString::fromLocal8Bit(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)
+                .filter(QStringLiteral("tellaro:"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.at(0).contains(QLatin1String("needs a display"))
+                     && lines.at(0).contains(QLatin1String("tellaro NAME MESSAGE")),
+                 qPrintable(lines.at(0)));
+        QVERIFY(!QFileInfo::exists(DataFolder{home.filePath(QStringLiteral("data"))}.queue()));
+    }
+
     // An automation client starts the program, queues by name, asks for a
     // send, and the program ends once the send run is over.
     void automationSendReachesSimulator()
     {
         Setup s;
         QVERIFY(prepare(s));
+        removeDisplay(s.env); // runs offscreen by itself
         QProcess tellaro;
         tellaro.setProcessEnvironment(s.env);
         tellaro.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
@@ -251,6 +356,31 @@ private Q_SLOTS:
         QCOMPARE(pages.at(0).value("text").toString(), QStringLiteral("via the bus"));
         QCOMPARE(pages.at(0).value("recipient").toString(), recipient(QStringLiteral("Bob")));
         QCOMPARE(Fixture::outboxStatuses(s.root()), QStringList{"Message Sent Successfully"});
+    }
+
+    // Nobody can click a box in an automation run: a check that would show
+    // one writes it to standard error, the call returns, and the run counts
+    // as failed however it ends.
+    void automationBoxGoesToStandardError()
+    {
+        Setup s;
+        QVERIFY(prepare(s));
+        removeDisplay(s.env);
+        QProcess tellaro;
+        tellaro.setProcessEnvironment(s.env);
+        tellaro.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+        QVERIFY(tellaro.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+
+        QCOMPARE(gdbus(s, "TellaroQueueByName", {"''", "'Bob'"}), QStringLiteral("()"));
+        QCOMPARE(gdbus(s, "TellaroClose"), QStringLiteral("()"));
+        QVERIFY(tellaro.waitForFinished(30000));
+        QCOMPARE(tellaro.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tellaro.exitCode(), 1);
+        QCOMPARE(tellaro.readAllStandardOutput(), QByteArray());
+        QVERIFY(reportLines(tellaro).contains(
+            QStringLiteral("Tellaro: Please Enter Some Text For Your Message")));
+        QVERIFY(simRecords(s).isEmpty());
     }
 
     // A second copy with a command line only brings the running one to the
