@@ -11,6 +11,7 @@
 #include "diagnostics/debugpanes.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"
+#include "queue/queueservice.h"
 #include "store/ansi.h"
 #include "store/countries.h"
 #include "store/datafiles.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -85,6 +87,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
     m_state.folder.root = DataLocation::dataFolder();
     m_debugPanes = new DebugPanes(this);
+    m_queue = new QueueService(m_state.queue, m_state.centres, m_state.directory, m_state.folder,
+                               [] { return QDateTime::currentDateTime(); }, this);
 
     insertFileChooser = [](QWidget *owner, const QString &startFolder) {
         // Only existing, readable files; links are not followed.
@@ -99,6 +103,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     buildToolbar();
 
     // Each subsystem wires its own commands once every widget exists.
+    setupCompose();
     setupQueueCommands();
     setupLineCommands();
     setupRemote();
@@ -599,7 +604,7 @@ void frmMain::Form_Load()
         showStatus(centres.message);
 
     m_state.queue.resetSendList();
-    m_state.queue.ClearQueue();
+    m_queue->clear();
 
     QString countryCode;
     if (GetLocationCodes(&countryCode))
@@ -677,18 +682,8 @@ void frmMain::Form_Load()
     }
 
     if (QFileInfo::exists(m_state.folder.queue())) {
-        QVector<QueueEntry> loaded;
-        const FileResult q = DataFiles::loadQueue(m_state.folder.queue(), &loaded);
-        if (!loaded.isEmpty()) {
-            m_state.queue.queue = loaded;
-            // Message ids continue after the highest restored one.
-            for (const QueueEntry &e : loaded)
-                m_state.queue.messageCounter = qMax(m_state.queue.messageCounter, e.MessageId);
-        }
-        MessageQueue->clear();
-        for (int i = 1; i < m_state.queue.queue.size(); ++i)
-            MessageQueue->addItem(QueueTable::lineText(m_state.queue.queue.at(i)));
-        const int n = m_state.queue.count();
+        const FileResult q = m_queue->loadSavedQueue();
+        const int n = m_queue->count();
         showStatus(QueueTable::countText(n));
         if (n > 0)
             MessageQueue->setCurrentRow(0);
@@ -770,9 +765,12 @@ void frmMain::animate()
 void frmMain::UsePhoneEntry()
 {
     const QString &defaultCentre = m_state.settings.defaultCentre;
+    m_namesEdited = false;
     const int i = FindDirectoryEntry(m_state.directory, Names->currentText());
-    if (i < 0)
+    if (i < 0) {
+        nameNotInDirectory(Names->currentText());
         return;
+    }
     const DirectoryEntry &e = m_state.directory.at(i);
     txtCountryCode->setText(e.CountryCode);
     txtNumber->setText(e.Number);
@@ -832,7 +830,8 @@ void frmMain::namesAutoComplete(const QString &typed)
 
 void frmMain::messageChanged()
 {
-    const int count = txtMessage->toPlainText().size();
+    // As the line will carry it: an emoji is one character, not two.
+    const int count = Ansi::carriedLength(txtMessage->toPlainText());
     lblTextCounter->setText(QString::number(count));
     const int limit = lblTotal->text().mid(1).toInt();
     mnuInsert->setEnabled(count != limit);
@@ -895,7 +894,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         }
     }
 
-    if (type == QEvent::FocusOut && watched == Names->lineEdit()) {
+    // The combo box is its line edit's focus proxy: the focus-out arrives
+    // at Names, which hands it to the line edit past any event filter.
+    if (type == QEvent::FocusOut && (watched == Names || watched == Names->lineEdit())) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && !m_unloaded)
             UsePhoneEntry();
@@ -988,11 +989,14 @@ void frmMain::insertTextFile()
     file.close();
     const int limit = lblTotal->text().mid(1).toInt();
     QString text = txtMessage->toPlainText();
+    // Counted as the counter counts: the text already typed may hold
+    // characters of two UTF-16 units; every byte of the file is one.
+    const int doubleUnits = text.size() - Ansi::carriedLength(text);
     bool truncated = false;
     for (char byte : bytes) {
         if (isPrintable(byte))
             text += Ansi::fromCode(static_cast<unsigned char>(byte));
-        if (text.size() == limit) {
+        if (text.size() - doubleUnits == limit) {
             truncated = true;
             break;
         }

@@ -3,6 +3,7 @@
 // compose panel, queue panel, group panel and status line to it. The window
 // is split over several files by subsystem:
 //   frmmain.cpp          start-up, shut-down, menus, compose panel, toolbar
+//   frmmain_compose.cpp  the compose panel's recipient guard and shortcuts
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
@@ -31,6 +32,7 @@ class QWidget;
 class ToolIcon;
 class DebugPanes;
 class frmDebug;
+class QueueService;
 
 class frmMain : public QMainWindow
 {
@@ -40,6 +42,7 @@ public:
     ~frmMain() override;
 
     AppState &state() { return m_state; }
+    QueueService &queueService() { return *m_queue; }
     DebugPanes &debugPanes() { return *m_debugPanes; }
 
     // Public methods other windows, the command line and the automation call.
@@ -167,6 +170,7 @@ protected:
 
 private:
     AppState m_state;
+    QueueService *m_queue = nullptr;
     DebugPanes *m_debugPanes = nullptr;
     frmDebug *m_frmDebug = nullptr;
 
@@ -250,13 +254,15 @@ private:
     void timCheckSingleMessageSent_Timer();
     bool composeChecksPass();
     void queueForName(QString &Name, NameQueueKind kind);
-    void recordOutbox(const QString &status, const QueueEntry &entry);
+    // mnuQueue: the compose panel's message joins the queue; false when a
+    // check failed or the centre is unknown.
+    bool queueComposedMessage();
+    void showQueueList();
     void resetComposeForSend();
     void armSendTimer();
     void setQueueCountText(int count);
     int selectedQueueIndex() const;
     void removeQueueLine(int index);
-    bool restoreQueueFile();
 
     // --- frmmain_line.cpp private state ---
 public:
@@ -269,6 +275,11 @@ private:
     LineGlue *m_line = nullptr;
     void lblEvent_Change();
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_compose.cpp ---
+    void setupCompose();
+    void nameNotInDirectory(const QString &typed);
+    bool m_namesEdited = false; // Names typed into since UsePhoneEntry last ran
 
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class

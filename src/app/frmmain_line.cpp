@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/datalocation.h"
 #include "protocols/dialogue.h"
+#include "queue/queueservice.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -90,7 +91,7 @@ public:
     void showStatus(const QString &text) override { m_w.showStatus(text); }
     void recordStatus(const QString &status, const QueueEntry &entry) override
     {
-        m_w.recordOutbox(status, entry);
+        m_w.m_queue->writeRecord(status, entry);
     }
     void showHead(const QueueEntry &head) override
     {
@@ -106,10 +107,8 @@ public:
     bool prepareSendList() override { return m_w.MoveQueueToSendList(); }
     void queueReplaced() override
     {
+        m_w.m_queue->notifyQueueReplaced();
         const QVector<QueueEntry> &queue = m_w.m_state.queue.queue;
-        m_w.MessageQueue->clear();
-        for (int i = 1; i < queue.size(); ++i)
-            m_w.MessageQueue->addItem(QueueTable::lineText(queue.at(i)));
         if (queue.size() > 1) {
             m_w.MessageQueue->setCurrentRow(0);
             m_w.txtMessageQueue->setPlainText(queue.at(1).Message);

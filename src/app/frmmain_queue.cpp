@@ -3,17 +3,17 @@
 // hand-over of the queue to a send run, saving and restoring queue.dat, the
 // queue list with its pop-up menu, and the debug window's lifetime.
 //
-// The queue table itself (numbering, look-ups, the move into the SendList)
-// lives in queue/queuetable; this file binds it to the widgets and does the
-// reporting: message boxes, status texts and outbox records.
+// What the commands do to the queue (numbering, the move into the SendList,
+// queue.dat, outbox records) is the QueueService's; this file reads the
+// compose panel, asks the user, and shows the service's events in the queue
+// list and on the status line.
 #include "app/frmmain.h"
 
 #include "diagnostics/debugpanes.h"
 #include "diagnostics/frmdebug.h"
-#include "outbox/outboxrecord.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"
-#include "queue/textprep.h"
+#include "queue/queueservice.h"
 #include "store/datafiles.h"
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTime>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -82,6 +81,25 @@ void frmMain::setupQueueCommands()
     connect(MessageQueue, &QWidget::customContextMenuRequested, this,
             &frmMain::MessageQueue_PopUp);
 
+    connect(m_queue, &QueueService::queued, this, [this](const QueueEntry &entry) {
+        MessageQueue->addItem(QueueTable::lineText(entry));
+        MessageQueue->setCurrentRow(MessageQueue->count() - 1);
+        txtMessageQueue->setPlainText(entry.Message);
+        setQueueCountText(m_queue->count());
+    });
+    connect(m_queue, &QueueService::statusChanged, this, &frmMain::showStatus);
+    connect(m_queue, &QueueService::recordWritten, this,
+            [this](const QString &, const QueueEntry &, const Outbox::WriteResult &r) {
+                if (!r.ok)
+                    showStatus(r.error);
+            });
+    connect(m_queue, &QueueService::entriesLeftQueue, this, [this](int count) {
+        for (int i = 0; i < count && MessageQueue->count() > 0; ++i)
+            delete MessageQueue->takeItem(0);
+        txtMessageQueue->clear();
+    });
+    connect(m_queue, &QueueService::queueReplaced, this, &frmMain::showQueueList);
+
     connect(timSendMessages, &QTimer::timeout, this, &frmMain::timSendMessages_Timer);
     connect(timCheckSingleMessageSent, &QTimer::timeout, this,
             &frmMain::timCheckSingleMessageSent_Timer);
@@ -128,61 +146,44 @@ bool frmMain::composeChecksPass()
     return true;
 }
 
-void frmMain::recordOutbox(const QString &status, const QueueEntry &entry)
+void frmMain::showQueueList()
 {
-    const auto r = Outbox::WriteOutboxRecord(m_state.folder.outbox(), status, entry,
-                                             m_state.centreName(entry.ServiceIndex),
-                                             QDateTime::currentDateTime());
-    if (!r.ok)
-        showStatus(r.error);
+    const QVector<QueueEntry> &queue = m_state.queue.queue;
+    MessageQueue->clear();
+    for (int i = 1; i < queue.size(); ++i)
+        MessageQueue->addItem(QueueTable::lineText(queue.at(i)));
+    txtMessageQueue->clear();
 }
 
 void frmMain::mnuQueue_Click()
 {
+    queueComposedMessage();
+}
+
+bool frmMain::queueComposedMessage()
+{
     if (!composeChecksPass())
-        return;
+        return false;
     WaitCursor wait;
 
-    QueueEntry entry;
-    entry.CountryCode = txtCountryCode->text();
-    entry.AreaCode = txtAreaCode->text();
-    entry.Number = txtNumber->text();
-    entry.ServiceName = Services->currentText();
-    // Network dialogues take the text as typed; TAP centres get the
-    // substitution that keeps it inside what a TAP block may carry.
-    entry.Message = prepareForCentre(txtMessage->toPlainText(), entry.ServiceName);
-
-    if (FindServiceIndex(m_state.centres, entry.ServiceName) < 0) {
-        showStatus(QStringLiteral("Unknown Pager Network  "));
-        showStatus(QStringLiteral("Pager Network Details not Found  "));
-        entry.ServiceIndex = -1;
-        recordOutbox(QStringLiteral("Pager Network Details not Found"), entry);
-        return;
-    }
-
-    MessageQueue->addItem(QueueTable::lineText(entry));
-    MessageQueue->setCurrentRow(MessageQueue->count() - 1);
-    txtMessageQueue->setPlainText(entry.Message);
-    setQueueCountText(m_state.queue.count() + 1);
-    m_state.queue.add(entry);
+    QueueEntry draft;
+    draft.CountryCode = txtCountryCode->text();
+    draft.AreaCode = txtAreaCode->text();
+    draft.Number = txtNumber->text();
+    draft.ServiceName = Services->currentText();
+    draft.Message = txtMessage->toPlainText();
+    if (!m_queue->queueMessage(draft))
+        return false;
     txtMessage->clear();
+    return true;
 }
 
 void frmMain::queueForName(QString &Name, NameQueueKind kind)
 {
-    const int i = FindDirectoryEntry(m_state.directory, Name);
-    if (i < 0) {
-        showStatus(QStringLiteral("Name Not in Telephone Directory  "));
-        QueueEntry entry;
-        entry.Message = txtMessage->toPlainText();
-        // No centre was ever chosen for it; the record must not name one.
-        entry.ServiceIndex = -1;
-        recordOutbox(QStringLiteral("Aborted - ") + Name
-                         + QStringLiteral(" is not in Telephone Directory"),
-                     entry);
+    const DirectoryEntry *found = m_queue->findRecipient(Name, txtMessage->toPlainText());
+    if (!found)
         return;
-    }
-    const DirectoryEntry person = m_state.directory.at(i);
+    const DirectoryEntry person = *found;
 
     auto selectCentre = [this](const QString &name) {
         for (int c = 0; c < m_state.centres.size() && c < Services->count(); ++c) {
@@ -201,9 +202,9 @@ void frmMain::queueForName(QString &Name, NameQueueKind kind)
     txtCountryCode->setText(person.CountryCode);
     txtAreaCode->setText(person.AreaCode);
     txtNumber->setText(person.Number);
-    mnuQueue_Click();
+    const bool queued = queueComposedMessage();
 
-    if (kind == NameQueueKind::Send && statusText().contains(QLatin1String("in Queue"))) {
+    if (kind == NameQueueKind::Send && queued) {
         Clock::setInterval(timSendMessages, 4000);
         timSendMessages->start();
         showStatus(kWaitingToSend);
@@ -282,25 +283,7 @@ void frmMain::mnuSendSingle_Click()
 
 bool frmMain::MoveQueueToSendList()
 {
-    const int moved = m_state.queue.count();
-    const auto r = m_state.queue.MoveQueueToSendList(m_state.centres);
-    // Every queued entry has left the queue, sent on or recorded below.
-    for (int i = 0; i < moved && MessageQueue->count() > 0; ++i)
-        delete MessageQueue->takeItem(0);
-    if (moved > 0)
-        txtMessageQueue->clear();
-
-    // Entries whose centre was deleted after they were queued cannot be
-    // sent; each leaves a record in the outbox rather than vanishing.
-    for (const QueueEntry &e : r.unknownCentre) {
-        showStatus(QStringLiteral("Unknown Pager Network  "));
-        recordOutbox(QStringLiteral("Pager Network Details not Found"), e);
-    }
-    if (!r.started) {
-        showStatus(r.status.isEmpty() ? kNoMoreMessages : r.status);
-        return false;
-    }
-    return true;
+    return m_queue->moveQueueToSendList();
 }
 
 void frmMain::timSendMessages_Timer()
@@ -317,10 +300,8 @@ void frmMain::timSendMessages_Timer()
 
 bool frmMain::SaveQueue(bool atShutDown)
 {
-    const QString path = m_state.folder.queue();
-    const QVector<QueueEntry> &table = m_state.queue.queue;
-    if (m_state.queue.count() == 0) {
-        QFile::remove(path);
+    if (m_queue->count() == 0) {
+        m_queue->saveQueue(); // an empty queue leaves no queue.dat
         return true;
     }
 
@@ -332,12 +313,9 @@ bool frmMain::SaveQueue(bool atShutDown)
     const QRect at = txtInfo->geometry();
     bar.Create(txtInfo->mapTo(this, QPoint(0, 0)).x(), txtInfo->mapTo(this, QPoint(0, 0)).y(),
                at.width(), at.height());
-    const int n = m_state.queue.count();
     // The new file replaces the old one only once it is whole: a failed
     // save leaves the previous queue.dat, and the queue stays in memory.
-    const FileResult r = DataFiles::saveQueue(path, table, [&bar, n](int index) {
-        bar.SetProgBarPos(100 * index / n);
-    });
+    const FileResult r = m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); });
     bar.DestroyProgBar();
     if (!r.ok()) {
         showStatus(QStringLiteral("Message Queue not saved, the previous queue.dat is kept: ")
@@ -354,45 +332,24 @@ bool frmMain::SaveQueue(bool atShutDown)
 
 bool frmMain::ClearQueue()
 {
-    return m_state.queue.ClearQueue();
-}
-
-bool frmMain::restoreQueueFile()
-{
-    const QString path = m_state.folder.queue();
-    if (!QFile::exists(path))
-        return false;
-    QVector<QueueEntry> saved(1);
-    const FileResult r = DataFiles::loadQueue(path, &saved);
-    // Messages queued while the single message was being sent stay; the
-    // saved ones, queued before them, go first.
-    QVector<QueueEntry> &queue = m_state.queue.queue;
-    QVector<QueueEntry> merged = saved;
-    if (merged.isEmpty())
-        merged.resize(1);
-    for (int i = 1; i < queue.size(); ++i)
-        merged.append(queue.at(i));
-    queue = merged;
-
-    MessageQueue->clear();
-    for (int i = 1; i < queue.size(); ++i)
-        MessageQueue->addItem(QueueTable::lineText(queue.at(i)));
-    setQueueCountText(m_state.queue.count());
-    if (m_state.queue.count() > 0)
-        MessageQueue->setCurrentRow(0);
-    if (!r.ok())
-        showStatus(r.message);
+    m_queue->clear();
     return true;
 }
 
 void frmMain::timCheckSingleMessageSent_Timer()
 {
-    if (statusText() != kNoMoreMessages)
+    if (!m_queue->runIsOver())
         return;
     timCheckSingleMessageSent->stop();
     if (QFile::exists(m_state.folder.queue())) {
         showStatus(QStringLiteral("Restoring saved message queue  "));
-        restoreQueueFile();
+        FileResult r;
+        m_queue->restoreSavedQueue(&r);
+        setQueueCountText(m_queue->count());
+        if (m_queue->count() > 0)
+            MessageQueue->setCurrentRow(0);
+        if (!r.ok())
+            showStatus(r.message);
     }
 }
 
@@ -431,7 +388,7 @@ void frmMain::editSelectedQueueEntry()
 
 void frmMain::removeQueueLine(int index)
 {
-    m_state.queue.RemoveQueueEntry(index);
+    m_queue->removeEntry(index);
     delete MessageQueue->takeItem(index - 1);
     txtMessageQueue->clear();
     setQueueCountText(MessageQueue->count());
@@ -452,7 +409,7 @@ void frmMain::mnuClear_Click()
         != MsgResult::Yes)
         return;
     MessageQueue->clear();
-    m_state.queue.ClearQueue();
+    m_queue->clear();
     showStatus(QString());
     txtMessageQueue->clear();
 }

@@ -8,8 +8,8 @@
 // with exit status 0 when the message was recorded as sent and 1 otherwise,
 // so that a script or an alarm system can act on the result.
 //
-// The run is over when the send run reports "There are no more messages in
-// the queue  ", not when a call is seen to end: a call can be shorter than
+// The run is over when the queue service reports that a send step found
+// nothing left, not when a call is seen to end: a call can be shorter than
 // the 5-second look of tmrCommandLine, and a failed call is dialled again.
 // A command line that queued nothing ends at the first look.
 //
@@ -20,55 +20,62 @@
 #include "app/commandline.h"
 #include "app/frmmain.h"
 #include "diagnostics/debugpanes.h"
-#include "outbox/outboxrecord.h"
 #include "app/remote.h"
 #include "platform/clock.h"
 #include "platform/consolelog.h"
+#include "queue/queueservice.h"
 #include "queue/textprep.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 
 
 namespace {
 
-const QString kRunEnded = QStringLiteral("There are no more messages in the queue  ");
 const QString kSentStatus = QStringLiteral("Message Sent Successfully");
 
 bool s_programStart = false;
 QStringList s_programArguments;
 
-QStringList outboxRecordNames(const QString &outbox)
-{
-    return QDir(outbox).entryList({QStringLiteral("*.msg")}, QDir::Files);
-}
-
 } // namespace
 
 // The state of one run that ends the program: a command line's message, or
-// whatever an automation client asked to send.
+// whatever an automation client asked to send. It listens to the queue
+// service: the outbox records written during the run and the run's end.
 class CommandLineRun : public QObject
 {
 public:
     explicit CommandLineRun(QObject *parent) : QObject(parent) {}
 
-    void start(const QString &outbox)
+    void start()
     {
         if (!active) {
             active = true;
-            const QStringList names = outboxRecordNames(outbox);
-            outboxBefore = QSet<QString>(names.begin(), names.end());
+            fresh.clear();
+            watched.clear();
         }
         sendRunEnded = false;
+    }
+
+    // Records of the run as the queue service reports them.
+    void recordWritten(const QString &status, const QueueEntry &record,
+                       const Outbox::WriteResult &result)
+    {
+        if (!active)
+            return;
+        const Record r{result.ok ? result.path : result.error, status};
+        fresh << r;
+        // A command line watches its own message; an automation send every
+        // message recorded while it runs.
+        if (!commandLine || (queued && record.MessageId == entry.MessageId))
+            watched << r;
     }
 
     struct Outcome {
@@ -79,36 +86,8 @@ public:
     // Status 0 when the watched message (or, for an automation send, every
     // message recorded during the run) was recorded "Message Sent
     // Successfully" and no message box went unanswered.
-    Outcome outcome(const QString &outbox) const
+    Outcome outcome() const
     {
-        struct Record {
-            QString file;
-            QString status;
-        };
-        QList<Record> watched;
-        QList<Record> sameNumber;
-        QList<Record> fresh;
-        for (const QString &name : outboxRecordNames(outbox)) {
-            if (outboxBefore.contains(name))
-                continue;
-            const QString path = outbox + u'/' + name;
-            const QString text = Outbox::readFile(path);
-            const Record record{path, Outbox::readStatus(text)};
-            fresh << record;
-            if (!commandLine) {
-                watched << record;
-                continue;
-            }
-            if (!queued || Outbox::readSentTo(text) != u'+' + recipientDigits(entry))
-                continue;
-            sameNumber << record;
-            if (Outbox::readResendMessage(text) == entry.Message)
-                watched << record;
-        }
-        // A record whose text was changed on the way (it cannot be, but a
-        // reader's rule may differ) is still found by its number.
-        if (watched.isEmpty())
-            watched = sameNumber;
         // A message that never joined the queue may still have left a record
         // saying why (a name not in the directory).
         const QList<Record> &named = watched.isEmpty() && commandLine && !queued ? fresh : watched;
@@ -139,7 +118,14 @@ public:
     bool sendRunEnded = false;
     bool report = false;      // status lines and the outcome go to standard error
     QueueEntry entry;         // the command line's message as queued
-    QSet<QString> outboxBefore;
+
+private:
+    struct Record {
+        QString file;   // the record's path, or why it could not be written
+        QString status;
+    };
+    QList<Record> fresh;   // every record written during the run
+    QList<Record> watched; // those of the watched messages
 };
 
 void frmMain::setProgramArguments(const QStringList &arguments)
@@ -151,11 +137,16 @@ void frmMain::setProgramArguments(const QStringList &arguments)
 void frmMain::setupRemote()
 {
     m_commandLineRun = new CommandLineRun(this);
+    connect(m_queue, &QueueService::runEnded, this,
+            [this] { m_commandLineRun->sendRunEnded = true; });
+    connect(m_queue, &QueueService::recordWritten, m_commandLineRun,
+            [this](const QString &status, const QueueEntry &entry, const Outbox::WriteResult &r) {
+                m_commandLineRun->recordWritten(status, entry, r);
+            });
+    // The caller of a command-line run reads along on standard error.
     connect(txtInfo, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (m_commandLineRun->report)
             ConsoleLog::line(text);
-        if (text == kRunEnded)
-            m_commandLineRun->sendRunEnded = true;
     });
 
     // tmrCommandLine waits for the call to come up; tmrCommandCompleted for
@@ -163,7 +154,7 @@ void frmMain::setupRemote()
     auto finishRun = [this] {
         tmrCommandLine->stop();
         tmrCommandCompleted->stop();
-        const CommandLineRun::Outcome outcome = m_commandLineRun->outcome(m_state.folder.outbox());
+        const CommandLineRun::Outcome outcome = m_commandLineRun->outcome();
         if (m_commandLineRun->report)
             ConsoleLog::line(outcome.line);
         m_commandLineRun->report = false;
@@ -217,7 +208,7 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     const QString message = CommandLine::messageText(argv);
     txtMessage->setPlainText(message);
     CommandLineRun &run = *m_commandLineRun;
-    run.start(m_state.folder.outbox());
+    run.start();
     run.commandLine = true;
     // Only the program's own command line has a caller reading standard
     // error; windows made by tests call this too.
@@ -260,7 +251,7 @@ bool frmMain::refuseUncarried(const QString &name, const QString &message)
         entry.ServiceName = person.Service;
         entry.ServiceIndex = FindServiceIndex(m_state.centres, person.Service);
     }
-    recordOutbox(uncarriedStatus(message), entry);
+    m_queue->writeRecord(uncarriedStatus(message), entry);
     return true;
 }
 
@@ -299,7 +290,7 @@ void frmMain::RemoteQueueGroup()
 
 void frmMain::RemoteSend()
 {
-    m_commandLineRun->start(m_state.folder.outbox());
+    m_commandLineRun->start();
     mnuSend->trigger();
     tmrCommandLine->start();
 }

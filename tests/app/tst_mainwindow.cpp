@@ -524,10 +524,11 @@ void tst_MainWindow::nameFillsRecipient()
     QCOMPARE(w->state().MaxMessageLength, qint16(limit));
     QCOMPARE(w->lblTotal->text(), QStringLiteral("/%1").arg(limit));
 
-    // A name that is not in the directory changes nothing.
+    // A name that is not in the directory leaves no number behind that
+    // belongs to somebody else (more in tst_compose).
     w->Names->setEditText(QStringLiteral("Nobody"));
     w->UsePhoneEntry();
-    QCOMPARE(w->txtNumber->text(), QStringLiteral("5550123"));
+    QCOMPARE(w->txtNumber->text(), QString());
     QCOMPARE(w->Names->currentText(), QStringLiteral("Nobody"));
 }
 

@@ -467,17 +467,23 @@ void tst_QueueCommands::singleSendSavesAndRestores()
     compose(QStringLiteral("meanwhile"), "Alpha");
     w->mnuQueue->trigger();
 
-    // The run ends: the restore check brings the saved two back, before the
-    // one queued meanwhile, and disarms itself.
-    w->showStatus(QStringLiteral("There are no more messages in the queue  "));
+    // The run sends the urgent one, then the one queued meanwhile; the
+    // step after that finds nothing left and the run is over.
+    w->state().queue.resetSendList();
+    QVERIFY(w->MoveQueueToSendList());
+    QVERIFY(w->timCheckSingleMessageSent->isActive());
+    w->state().queue.resetSendList();
+    QVERIFY(!w->MoveQueueToSendList());
+
+    // The restore check brings the saved two back and disarms itself.
     QTRY_VERIFY_WITH_TIMEOUT(!w->timCheckSingleMessageSent->isActive(), 5000);
-    QCOMPARE(messages(w->state().queue.queue), QStringList({"waiting 1", "waiting 2", "meanwhile"}));
+    QCOMPARE(messages(w->state().queue.queue), QStringList({"waiting 1", "waiting 2"}));
     QCOMPARE(w->state().queue.queue.at(1).MessageId, 1);
     QCOMPARE(w->state().queue.queue.at(2).MessageId, 2);
-    QCOMPARE(w->MessageQueue->count(), 3);
+    QCOMPARE(w->MessageQueue->count(), 2);
     QCOMPARE(w->MessageQueue->item(0)->text(), QStringLiteral("Beta 44 0207 5551234"));
     QCOMPARE(w->MessageQueue->currentRow(), 0);
-    QCOMPARE(w->statusText(), QStringLiteral("3 Messages in Queue"));
+    QCOMPARE(w->statusText(), QStringLiteral("2 Messages in Queue"));
 }
 
 void tst_QueueCommands::emptyQueueSaveRemovesFile()

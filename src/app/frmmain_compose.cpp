@@ -1,0 +1,59 @@
+// The compose panel's guards, so that what the user typed is what is sent,
+// to whom they meant:
+//  - a name typed into Names that is not in the directory empties the number
+//    fields, so the queue's own checks ask for a number instead of paging
+//    whoever was chosen before;
+//  - the queue commands resolve a name still being typed before they read
+//    the number fields (a menu command or shortcut does not take the focus
+//    away from Names, so its focus-out has not run yet);
+//  - the keyboard: the desktop's quit shortcut ends the program as File >
+//    Exit does, and the queue and send commands have shortcuts of their own.
+#include "app/frmmain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLineEdit>
+
+namespace {
+const QString kNotInDirectory = QStringLiteral("Name Not in Telephone Directory  ");
+// What Names shows when the recipient was typed by hand.
+const QString kNamesPlaceholder = QStringLiteral("Names");
+}
+
+void frmMain::setupCompose()
+{
+    // Ctrl+Q on every desktop, also where the platform names no quit key.
+    QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+    quit.removeAll(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuExit->setShortcuts(quit);
+    // Ctrl+Enter finishes a message, as in mail and chat programs; the
+    // message box itself refuses line breaks, so the keys are free.
+    mnuQueue->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+                            QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    mnuSend->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
+    for (QAction *a : {mnuExit, mnuQueue, mnuSend})
+        a->setShortcutContext(Qt::WindowShortcut);
+
+    connect(Names->lineEdit(), &QLineEdit::textEdited, this, [this] { m_namesEdited = true; });
+    // Connected before the queue commands themselves, so this runs first.
+    for (QAction *command : {mnuQueue, mnuSend, mnuSendSingle})
+        connect(command, &QAction::triggered, this, [this] {
+            if (m_namesEdited)
+                UsePhoneEntry();
+        });
+}
+
+// A name that is neither the placeholder nor in the directory: the number
+// fields no longer belong to anybody.
+void frmMain::nameNotInDirectory(const QString &typed)
+{
+    if (typed.trimmed().isEmpty() || typed == kNamesPlaceholder)
+        return;
+    txtCountryCode->clear();
+    txtAreaCode->clear();
+    txtNumber->clear();
+    showStatus(kNotInDirectory);
+}

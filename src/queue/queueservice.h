@@ -1,0 +1,96 @@
+#pragma once
+// QueueService: what the queue commands do, without the window. It queues
+// messages, hands the queue over to a send run as the SendList, saves and
+// restores queue.dat, and writes every outbox record of the program, each
+// with the time the clock it was given says.
+//
+// It raises events; windows and scripts listen:
+//   queued         a message joined the queue (with its MessageId)
+//   runEnded       a send step found nothing left to send: the run is over
+//   recordWritten  an outbox record was written, or failed to be
+//   statusChanged  a status-line text of the queue's own
+//   queueReplaced  the queue was replaced wholesale (restore, a stopped run)
+//   entriesLeftQueue  the first n queued messages left the queue
+// The command line's exit status and the end of a command-line run come from
+// these events, never from reading a widget or the outbox folder back.
+#include "outbox/outboxrecord.h"
+#include "queue/queuetable.h"
+#include "store/datafiles.h"
+#include "store/datafolder.h"
+#include "store/records.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+
+class QueueService : public QObject
+{
+    Q_OBJECT
+public:
+    using Now = std::function<QDateTime()>;
+
+    // The tables belong to the caller and outlive the service.
+    QueueService(QueueTable &table, const QVector<ServiceCentre> &centres,
+                 const QVector<DirectoryEntry> &directory, const DataFolder &folder, Now now,
+                 QObject *parent = nullptr);
+
+    QueueTable &table() { return m_table; }
+    const QueueTable &table() const { return m_table; }
+    int count() const { return m_table.count(); }
+
+    // Queues a message composed for a recipient: draft carries the number,
+    // the centre's name and the text as typed. TAP centres get the text
+    // substitution; a centre that does not exist leaves an outbox record
+    // instead and nothing is queued. True when the message was queued.
+    bool queueMessage(QueueEntry draft);
+
+    // The directory entry of name (any case), or nullptr: then the outbox
+    // gets "Aborted - <name> is not in Telephone Directory" for message.
+    const DirectoryEntry *findRecipient(const QString &name, const QString &message);
+
+    void removeEntry(int index); // 1..N
+    void clear();
+
+    // The hand-over to a send run: the queue moves into the SendList, sorted
+    // by centre; messages whose centre has gone are recorded. True when
+    // there is something to send; otherwise the run is over (runEnded when
+    // there is nothing left at all).
+    bool moveQueueToSendList();
+
+    // queue.dat: save replaces the file only once the new one is whole (an
+    // empty queue removes it); load at start-up takes what the file holds
+    // and continues the numbering after it; restore puts the saved messages
+    // in front of those queued since. Restore is false when there is no file.
+    FileResult saveQueue(const std::function<void(int)> &progress = {});
+    FileResult loadSavedQueue();
+    bool restoreSavedQueue(FileResult *result = nullptr);
+
+    // Writes an outbox record for entry, dated now.
+    Outbox::WriteResult writeRecord(const QString &status, const QueueEntry &entry);
+
+    // Whoever replaced the queue table directly says so here.
+    void notifyQueueReplaced() { Q_EMIT queueReplaced(); }
+
+    // Whether the last send step found the run over, and nothing was queued
+    // or sent since.
+    bool runIsOver() const { return m_runOver; }
+
+Q_SIGNALS:
+    void queued(const QueueEntry &entry);
+    void runEnded();
+    void recordWritten(const QString &status, const QueueEntry &entry,
+                       const Outbox::WriteResult &result);
+    void statusChanged(const QString &text);
+    void queueReplaced();
+    void entriesLeftQueue(int count);
+
+private:
+    QueueTable &m_table;
+    const QVector<ServiceCentre> &m_centres;
+    const QVector<DirectoryEntry> &m_directory;
+    const DataFolder &m_folder;
+    Now m_now;
+    bool m_runOver = false;
+};
