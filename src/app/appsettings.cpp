@@ -50,6 +50,12 @@ void AppSettings::setQueueView(bool on)
                 on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void AppSettings::setDebugMode(bool on)
+{
+    debugMode = on;
+    SaveSetting(kSettings, QStringLiteral("DebugMode"), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 void AppSettings::setGroupView(bool on)
 {
     groupView = on;

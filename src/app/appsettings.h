@@ -25,6 +25,7 @@ struct AppSettings {
     void setDefaultCentre(const QString &name);
     void setQueueView(bool on);
     void setGroupView(bool on);
+    void setDebugMode(bool on);
     // Twips as they are to be stored (already rounded where they should be).
     void setMainPosition(double leftTwips, double topTwips);
 };

@@ -107,6 +107,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupQueueCommands();
     setupLineCommands();
     setupRemote();
+    setupDataCommands();
 
     Form_Load();
 }
@@ -472,7 +473,7 @@ void frmMain::buildToolbar()
     picToolIcons[0]->followAction(mnuSend);
     picToolIcons[1]->followAction(mnuQueue);
     picToolIcons[2]->followAction(mnuHangUp);
-    picToolIcons[3]->followAction(mnuLog);
+    // Icon 3 stays usable whatever mnuLog's state: it also opens debug mode.
     picToolIcons[7]->followAction(mnuNew);
     picToolIcons[8]->followAction(mnuEditPhone);
     picToolIcons[9]->followAction(mnuDelete);
@@ -920,6 +921,8 @@ void frmMain::toolIconClicked(int index)
         break;
     case 2: mnuHangUp->trigger(); break;
     case 3: {
+        if (debugUnlock())
+            break;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         mnuLog->trigger();
         QApplication::restoreOverrideCursor();

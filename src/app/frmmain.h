@@ -7,6 +7,7 @@
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
+//   frmmain_data.cpp     CSV import and export, backup and restore, debug mode
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
@@ -275,6 +276,27 @@ private:
     LineGlue *m_line = nullptr;
     void lblEvent_Change();
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_data.cpp ---
+public:
+    // After a restore the files on disk are newer than the tables: until
+    // the restart, a command that would save the directory, the centres or
+    // the groups calls this first; true (after a message) means refused.
+    bool refuseTableSave();
+    // Set when the user chose to restart after a restore; main() starts the
+    // new copy once this one has ended.
+    static bool restartRequested();
+private:
+    void setupDataCommands();
+    void mnuExport_Click();
+    void mnuBackup_Click();
+    void mnuRestore_Click();
+    void mnuDisable_Click();
+    // Toolbar icon 3 with "TrAce" and "5927" typed: the password prompt.
+    // False when the boxes hold anything else (the icon's own command runs).
+    bool debugUnlock();
+    void dataRestored();
+    bool m_restoredAwaitingRestart = false;
 
     // --- frmmain_compose.cpp ---
     void setupCompose();

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -169,6 +170,13 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, window, &QWidget::close);
 
     const int status = app.exec();
+    // A restore asked for a fresh start. The new copy is started only now,
+    // when this one has saved its queue and no longer answers as the
+    // running copy.
+    if (frmMain::restartRequested()) {
+        instance.release();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    }
     // A box that nobody could answer was a failure, however the run ended.
     return status == 0 && unattendedMessageCount() > 0 ? 1 : status;
 }

@@ -1,6 +1,16 @@
 #include "diagnostics/frmdebug.h"
 
 #include "diagnostics/debugpanes.h"
+#include "diagnostics/debugreport.h"
+#include "platform/datalocation.h"
+#include "ui/showmessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +18,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#ifndef TELLARO_VERSION_MAJOR
+#define TELLARO_VERSION_MAJOR 1
+#endif
+#ifndef TELLARO_VERSION_MINOR
+#define TELLARO_VERSION_MINOR 0
+#endif
 
 namespace {
 QPlainTextEdit *makePane(QWidget *parent, const char *name)
@@ -47,10 +64,8 @@ frmDebug::frmDebug(DebugPanes *panes, QWidget *owner)
 
     cmdSave = new QPushButton(QStringLiteral("Save To File"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setEnabled(false);
     cmdSystem = new QPushButton(QStringLiteral("System Info"), this);
     cmdSystem->setObjectName(QStringLiteral("cmdSystem"));
-    cmdSystem->setEnabled(false);
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
 
@@ -69,7 +84,28 @@ frmDebug::frmDebug(DebugPanes *panes, QWidget *owner)
     layout->addLayout(buttons);
     resize(560, 520);
 
+    Text1->setAccessibleName(lblTAPI->text());
+    ToServer->setAccessibleName(lblSent->text());
+    FromServer->setAccessibleName(lblReceived->text());
+
+    reportFolder = DataLocation::dataFolder();
+    saveFileChooser = [](QWidget *parent, const QString &initialPath) {
+        // Asks before replacing a file; "txt" is added when no suffix is typed.
+        QFileDialog dialog(parent, QStringLiteral("Save Debug File"), initialPath,
+                           QStringLiteral("Text Files (*.txt)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(initialPath);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+            ? dialog.selectedFiles().constFirst()
+            : QString();
+    };
+    sysInfoCandidates = {QStringLiteral("kinfocenter"), QStringLiteral("hardinfo2"),
+                         QStringLiteral("hardinfo"), QStringLiteral("gnome-system-monitor")};
+
     connect(cmdExit, &QPushButton::clicked, this, &frmDebug::cmdExit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmDebug::cmdSave_Click);
+    connect(cmdSystem, &QPushButton::clicked, this, &frmDebug::cmdSystem_Click);
     if (m_panes)
         connect(m_panes, &DebugPanes::changed, this, &frmDebug::syncPanes);
     syncPanes();
@@ -81,6 +117,57 @@ void frmDebug::cmdExit_Click()
     if (m_panes)
         m_panes->clearConversation();
     hide();
+}
+
+void frmDebug::cmdSave_Click()
+{
+    const QString path =
+        saveFileChooser(this, reportFolder + QStringLiteral("/debug.txt"));
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString version = DebugReport::versionText(TELLARO_VERSION_MAJOR, TELLARO_VERSION_MINOR);
+    const QByteArray bytes = m_panes
+        ? DebugReport::reportBytes(m_panes->tapiLog(), m_panes->toServer(), m_panes->fromServer(), version)
+        : DebugReport::reportBytes(QString(), QString(), QString(), version);
+    const QString error = DebugReport::writeReport(path, bytes);
+    QApplication::restoreOverrideCursor();
+    // A report that was not written must not be announced as saved.
+    if (!error.isEmpty()) {
+        ShowMessage(QStringLiteral("The debug file could not be saved as %1: %2")
+                        .arg(QDir::toNativeSeparators(path), error),
+                    MsgStyle::Exclamation);
+        return;
+    }
+    ShowMessage(QStringLiteral("Data successfully saved as ") + QDir::toNativeSeparators(path),
+                MsgStyle::Information);
+}
+
+void frmDebug::cmdSystem_Click()
+{
+    if (!StartSysInfo())
+        ShowMessage(QStringLiteral("System Information Is Unavailable At This Time"),
+                    MsgStyle::Information);
+}
+
+bool frmDebug::StartSysInfo()
+{
+    // The setting names a program (a path, or a name looked up on PATH); it
+    // is started directly, never through a shell.
+    QStringList programs;
+    const QString configured =
+        GetSetting(QStringLiteral("Settings"), QStringLiteral("SysInfoProgram"), QString()).trimmed();
+    if (!configured.isEmpty())
+        programs << configured;
+    programs << sysInfoCandidates;
+    for (const QString &name : programs) {
+        const QString program = QFileInfo(name).isAbsolute()
+            ? (QFileInfo(name).isExecutable() && QFileInfo(name).isFile() ? name : QString())
+            : QStandardPaths::findExecutable(name);
+        if (!program.isEmpty() && QProcess::startDetached(program, {}))
+            return true;
+    }
+    return false;
 }
 
 void frmDebug::showEvent(QShowEvent *event)

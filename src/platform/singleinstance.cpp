@@ -20,6 +20,12 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::release()
+{
+    delete m_server; // closes and removes the socket
+    m_server = nullptr;
+}
+
 QString SingleInstance::serverName(const QString &dataFolder)
 {
     QFileInfo info(dataFolder);

@@ -21,6 +21,8 @@ public:
     // copy (it listens), false when another copy answered and has been
     // activated; the caller then ends.
     bool claim(int answerTimeoutMs = 5000);
+    // Stops being the running copy, so a copy started next can claim.
+    void release();
 
 Q_SIGNALS:
     // A later copy asked for the front. The handler runs synchronously and

@@ -350,6 +350,27 @@ FileResult loadFile(const QString &path, QVector<T> *table, LoadRules rules)
     return result;
 }
 
+QString g_refusedRoot;
+
+// Whether path lies in the folder whose table saves are refused.
+bool refused(const QString &path)
+{
+    if (g_refusedRoot.isEmpty())
+        return false;
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    return abs.startsWith(g_refusedRoot + u'/');
+}
+
+FileResult refusal(const QString &path)
+{
+    FileResult result;
+    result.error = FileError::Refused;
+    result.message = QStringLiteral("%1 was not saved: data was restored from a backup, "
+                                    "and Tellaro must be restarted first")
+                         .arg(fileName(path));
+    return result;
+}
+
 template <typename T>
 FileResult saveFile(const QString &path, const QVector<T> &table, bool secret,
                     const std::function<void(int)> &progress = {})
@@ -465,17 +486,23 @@ FileResult loadQueue(const QString &path, QVector<QueueEntry> *table)
 
 FileResult saveServiceCentres(const QString &path, const QVector<ServiceCentre> &table)
 {
+    if (refused(path))
+        return refusal(path);
     return saveFile(path, table, true);
 }
 
 FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &table,
                          const std::function<void(int)> &progress)
 {
+    if (refused(path))
+        return refusal(path);
     return saveFile(path, table, false, progress);
 }
 
 FileResult saveNames(const QString &path, const QVector<NameRecord> &table)
 {
+    if (refused(path))
+        return refusal(path);
     return saveFile(path, table, false);
 }
 
@@ -483,6 +510,11 @@ FileResult saveQueue(const QString &path, const QVector<QueueEntry> &table,
                      const std::function<void(int)> &progress)
 {
     return saveFile(path, table, true, progress);
+}
+
+void refuseTableSaves(const QString &root)
+{
+    g_refusedRoot = root.isEmpty() ? QString() : QFileInfo(root).absoluteFilePath();
 }
 
 } // namespace DataFiles

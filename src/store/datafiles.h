@@ -21,6 +21,7 @@ enum class FileError {
     Truncated, // the data ends inside a record
     Malformed, // a length or dimension that cannot be right
     TooLong,   // a string of more than 65535 bytes cannot be stored
+    Refused,   // saves of the tables are refused until the program restarts
 };
 
 struct FileResult {
@@ -69,5 +70,12 @@ FileResult saveDirectory(const QString &path, const QVector<DirectoryEntry> &tab
 FileResult saveNames(const QString &path, const QVector<NameRecord> &table);
 FileResult saveQueue(const QString &path, const QVector<QueueEntry> &table,
                      const std::function<void(int)> &progress = {});
+
+// After a restore the files in the data folder root are newer than the tables
+// in memory. Until the program restarts, saves of the centres, the directory
+// and the group files below root are refused (FileError::Refused) so that no
+// command writes the old tables over the restored files; the queue is not
+// restored and may still be saved. An empty root lifts the refusal.
+void refuseTableSaves(const QString &root);
 
 } // namespace DataFiles

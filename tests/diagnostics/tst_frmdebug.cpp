@@ -32,7 +32,7 @@ void tst_frmDebug::layout()
     for (const char *name : {"Text1", "ToServer", "FromServer"})
         QVERIFY2(w.findChild<QPlainTextEdit *>(QLatin1String(name)), name);
     const struct { const char *name; const char *text; bool enabled; } buttons[] = {
-        {"cmdSave", "Save To File", false}, {"cmdSystem", "System Info", false},
+        {"cmdSave", "Save To File", true}, {"cmdSystem", "System Info", true},
         {"cmdExit", "Exit", true}};
     for (const auto &b : buttons) {
         auto *button = w.findChild<QPushButton *>(QLatin1String(b.name));

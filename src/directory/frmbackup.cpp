@@ -1,0 +1,156 @@
+#include "directory/frmbackup.h"
+
+#include "ui/showmessage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace {
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+}
+
+DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
+                                   const char *objectName, QWidget *parent)
+    : QDialog(parent)
+    , m_data(data)
+{
+    setObjectName(QLatin1String(objectName));
+    setWindowTitle(title);
+    setModal(true);
+
+    auto *lblFolder = new QLabel(QStringLiteral("&Folder:"), this);
+    txtFolder = new QLineEdit(this);
+    txtFolder->setObjectName(QStringLiteral("txtFolder"));
+    txtFolder->setAccessibleName(QStringLiteral("Folder"));
+    lblFolder->setBuddy(txtFolder);
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setRootPath(QStringLiteral("/"));
+    Dir1 = new QTreeView(this);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    Dir1->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        Dir1->hideColumn(column);
+    Dir1->header()->hide();
+    Dir1->setMinimumSize(320, 260);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(Dir1, 0, 0, 1, 2);
+    layout->addWidget(lblFolder, 1, 0);
+    layout->addWidget(txtFolder, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    txtFolder->setText(QDir::toNativeSeparators(m_model->filePath(current)));
+            });
+    connect(cmdOK, &QPushButton::clicked, this, &DataFolderWindow::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_result.ok = false;
+    setChosenFolder(QDir::homePath());
+}
+
+QString DataFolderWindow::chosenFolder() const
+{
+    const QString typed = txtFolder->text().trimmed();
+    return typed.isEmpty() ? QString() : QDir::cleanPath(QDir::fromNativeSeparators(typed));
+}
+
+void DataFolderWindow::setChosenFolder(const QString &folder)
+{
+    const QModelIndex index = m_model->index(folder);
+    if (index.isValid()) {
+        Dir1->setCurrentIndex(index);
+        Dir1->scrollTo(index);
+        Dir1->expand(index);
+    }
+    txtFolder->setText(QDir::toNativeSeparators(folder));
+}
+
+frmBackup::frmBackup(const DataFolder &data, QWidget *parent)
+    : DataFolderWindow(data, QStringLiteral("Backup To ..."), "frmBackup", parent)
+{
+}
+
+void frmBackup::cmdOK_Click()
+{
+    const QString folder = chosenFolder();
+    const QString refused = DataBackup::refusal(m_data, folder);
+    if (!refused.isEmpty()) {
+        ShowMessage(refused, MsgStyle::Exclamation);
+        return;
+    }
+    {
+        WaitCursor wait;
+        m_result = DataBackup::backup(m_data, folder);
+    }
+    if (!m_result.ok) {
+        QString text = QStringLiteral("The backup stopped: ") + QDir::toNativeSeparators(m_result.message);
+        if (!m_result.copied.isEmpty())
+            text += QStringLiteral("\n\nThe files copied before it stay in ")
+                + QDir::toNativeSeparators(folder);
+        ShowMessage(text, MsgStyle::Exclamation);
+        return;
+    }
+    QString text = QStringLiteral("Data Backup Completed");
+    for (const QString &skipped : m_result.skipped)
+        text += QStringLiteral("\n\n%1 was not backed up: a group file of that name cannot be "
+                               "kept beside the data file of the same name")
+                    .arg(QDir::toNativeSeparators(skipped));
+    ShowMessage(text, MsgStyle::Information);
+    accept();
+}
+
+frmRestore::frmRestore(const DataFolder &data, QWidget *parent)
+    : DataFolderWindow(data, QStringLiteral("Restore From ..."), "frmRestore", parent)
+{
+}
+
+void frmRestore::cmdOK_Click()
+{
+    const QString folder = chosenFolder();
+    const QString refused = DataBackup::refusal(m_data, folder);
+    if (!refused.isEmpty()) {
+        ShowMessage(refused, MsgStyle::Exclamation);
+        return;
+    }
+    {
+        WaitCursor wait;
+        m_result = DataBackup::restore(m_data, folder);
+    }
+    if (!m_result.ok) {
+        ShowMessage(m_result.message, MsgStyle::Exclamation);
+        return;
+    }
+    ShowMessage(QStringLiteral("Data Restoration Completed. Please Restart Tellaro"),
+                MsgStyle::Information);
+    accept();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// frmBackup ("Backup To ...") and frmRestore ("Restore From ..."): a folder
+// chooser and OK/Cancel around DataBackup. The folder list Dir1 shows the
+// file system's folders; txtFolder holds the chosen folder and also takes a
+// typed path.
+#include "directory/databackup.h"
+#include "store/datafolder.h"
+
+#include <QDialog>
+
+class QFileSystemModel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+class DataFolderWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    QTreeView *Dir1 = nullptr;
+    QLineEdit *txtFolder = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    QString chosenFolder() const;
+    void setChosenFolder(const QString &folder);
+
+    // The last copy's outcome; ok once it completed.
+    const DataBackup::Result &result() const { return m_result; }
+
+public Q_SLOTS:
+    virtual void cmdOK_Click() = 0;
+
+protected:
+    DataFolderWindow(const DataFolder &data, const QString &title, const char *objectName,
+                     QWidget *parent);
+
+    DataFolder m_data;
+    DataBackup::Result m_result;
+
+private:
+    QFileSystemModel *m_model = nullptr;
+};
+
+class frmBackup : public DataFolderWindow
+{
+    Q_OBJECT
+public:
+    explicit frmBackup(const DataFolder &data, QWidget *parent = nullptr);
+    void cmdOK_Click() override;
+};
+
+class frmRestore : public DataFolderWindow
+{
+    Q_OBJECT
+public:
+    explicit frmRestore(const DataFolder &data, QWidget *parent = nullptr);
+    void cmdOK_Click() override;
+};
