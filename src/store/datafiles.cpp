@@ -1,14 +1,11 @@
 #include "store/datafiles.h"
 
 #include "store/ansi.h"
+#include "store/safesave.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -240,34 +237,6 @@ QFileDevice::Permissions ownerOnly()
     return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
 
-// A write that fills the disk part-way returns a short count with no error
-// set; only the next write fails and says why ("No space left on device").
-// So the rest is written until every byte is out or the device names the
-// cause, instead of reporting the short count as an unknown error.
-bool writeWhole(QFileDevice &f, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-void syncFolder(const QString &folder)
-{
-    // Best effort: the file is already in place, and some file systems do
-    // not sync folders (EINVAL); there is nothing further to do about it.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    while (::fsync(fd) != 0 && errno == EINTR) {
-    }
-    ::close(fd);
-}
-
 // Keeps the damaged bytes beside the file before anything can rewrite it,
 // so that what the load could not use is not lost.
 QString keepDamagedCopy(const QString &path, const QByteArray &bytes, bool secret)
@@ -278,9 +247,8 @@ QString keepDamagedCopy(const QString &path, const QByteArray &bytes, bool secre
         return QString();
     if (secret)
         f.setPermissions(ownerOnly());
-    if (!writeWhole(f, bytes) || !f.commit())
+    if (!SafeSave::writeWhole(f, bytes) || !SafeSave::commit(f))
         return QString();
-    syncFolder(QFileInfo(copy).absolutePath());
     return copy;
 }
 
@@ -407,15 +375,12 @@ FileResult saveFile(const QString &path, const QVector<T> &table, bool secret,
     }
     if (secret)
         f.setPermissions(ownerOnly());
-    if (!writeWhole(f, bytes) || !f.commit()) {
+    if (!SafeSave::writeWhole(f, bytes) || !SafeSave::commit(f)) {
         result.error = FileError::Io;
         result.message = QStringLiteral("%1 could not be written: %2")
                              .arg(fileName(path), f.errorString());
         return result;
     }
-    // The rename is an entry in the folder: until the folder itself reaches
-    // the disk, a power cut can bring the old file back.
-    syncFolder(QFileInfo(path).absolutePath());
     result.recordsRead = table.size();
     return result;
 }
