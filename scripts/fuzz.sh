@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-300}
 shift || true
 BUILD=build/fuzz
-ALL=(fuzz_datafiles fuzz_outbox fuzz_devconfig fuzz_hayes fuzz_dialogue fuzz_commandline)
+ALL=(fuzz_datafiles fuzz_outbox fuzz_devconfig fuzz_hayes fuzz_dialogue fuzz_commandline
+     fuzz_csv)
 TARGETS=("$@")
 ((${#TARGETS[@]})) || TARGETS=("${ALL[@]}")
 
