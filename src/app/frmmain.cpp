@@ -105,6 +105,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // Each subsystem wires its own commands once every widget exists.
     setupCompose();
     setupQueueCommands();
+    setupFailureNotices();
     setupLineCommands();
     setupRemote();
     setupDataCommands();
@@ -682,7 +683,7 @@ void frmMain::Form_Load()
         cmbGroupName->addItems(names);
     }
 
-    if (QFileInfo::exists(m_state.folder.queue())) {
+    if (m_queue->hasSavedQueue()) {
         const FileResult q = m_queue->loadSavedQueue();
         const int n = m_queue->count();
         showStatus(QueueTable::countText(n));
@@ -691,6 +692,8 @@ void frmMain::Form_Load()
         if (!q.ok())
             showStatus(q.message);
     }
+    // From here on no queued message lives only in memory.
+    m_queue->keepUnsentOnDisk();
 
     Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
     imgSbar->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), imgSbar));

@@ -4,6 +4,7 @@
 // is split over several files by subsystem:
 //   frmmain.cpp          start-up, shut-down, menus, compose panel, toolbar
 //   frmmain_compose.cpp  the compose panel's recipient guard and shortcuts
+//   frmmain_notices.cpp  notifications and the title count of failed messages
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
@@ -11,6 +12,7 @@
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
+#include "outbox/failurenotice.h"
 
 #include <QMainWindow>
 #include <QPointF>
@@ -276,6 +278,11 @@ private:
     LineGlue *m_line = nullptr;
     void lblEvent_Change();
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_notices.cpp ---
+    void setupFailureNotices();
+    class DesktopNotifier *m_notifier = nullptr;
+    FailureNotice::RunTally m_runTally;
 
     // --- frmmain_data.cpp ---
 public:

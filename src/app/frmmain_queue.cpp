@@ -15,6 +15,7 @@
 #include "platform/datalocation.h"
 #include "queue/queueservice.h"
 #include "store/datafiles.h"
+#include "queue/textprep.h"
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
 
@@ -125,20 +126,29 @@ bool frmMain::composeChecksPass()
 {
     struct Check {
         bool failed;
-        const char *prompt;
+        QString prompt;
         QWidget *focus;
+        MsgStyle style;
     };
+    const QString text = txtMessage->toPlainText();
+    // Characters the line cannot carry would reach the pager as "?".
+    const QString uncarried = uncarriedRefusal(text);
     const Check checks[] = {
-        {txtMessage->toPlainText().isEmpty(), "Please Enter Some Text For Your Message", txtMessage},
-        {Services->currentText().isEmpty(), "Please Set Up Your Pager Network", txtMessage},
-        {txtCountryCode->text().isEmpty(), "Please Enter A Country Code", txtCountryCode},
-        {txtAreaCode->text().isEmpty(), "Please Enter A City Code", txtAreaCode},
-        {txtNumber->text().isEmpty(), "Please Enter A Telephone Number", txtNumber},
+        {text.isEmpty(), QStringLiteral("Please Enter Some Text For Your Message"), txtMessage,
+         MsgStyle::Information},
+        {!uncarried.isEmpty(), uncarried, txtMessage, MsgStyle::Exclamation},
+        {Services->currentText().isEmpty(), QStringLiteral("Please Set Up Your Pager Network"),
+         txtMessage, MsgStyle::Information},
+        {txtCountryCode->text().isEmpty(), QStringLiteral("Please Enter A Country Code"),
+         txtCountryCode, MsgStyle::Information},
+        {txtAreaCode->text().isEmpty(), QStringLiteral("Please Enter A City Code"), txtAreaCode,
+         MsgStyle::Information},
+        {txtNumber->text().isEmpty(), QStringLiteral("Please Enter A Telephone Number"), txtNumber,
+         MsgStyle::Information},
     };
     for (const Check &c : checks) {
         if (c.failed) {
-            ShowMessage(QString::fromLatin1(c.prompt), MsgStyle::Information,
-                        QStringLiteral("Tellaro"));
+            ShowMessage(c.prompt, c.style, QStringLiteral("Tellaro"));
             c.focus->setFocus();
             return false;
         }
@@ -266,12 +276,20 @@ void frmMain::mnuSend_Click()
 
 void frmMain::mnuSendSingle_Click()
 {
+    // A second single send would save the emptied queue over queue.dat,
+    // which holds the messages the first one set aside.
+    if (m_queue->singleSendInProgress()) {
+        ShowMessage(QStringLiteral("A single message is being sent. Please wait until it has "
+                                   "gone before sending another one on its own."),
+                    MsgStyle::Information);
+        return;
+    }
     if (!composeChecksPass())
         return;
     // The rest of the queue waits in queue.dat until this one has gone.
     if (!SaveQueue())
         return;
-    ClearQueue();
+    m_queue->setQueueAside();
     mnuQueue_Click();
     if (m_state.queue.count() == 0)
         return;
@@ -300,8 +318,11 @@ void frmMain::timSendMessages_Timer()
 
 bool frmMain::SaveQueue(bool atShutDown)
 {
-    if (m_queue->count() == 0) {
-        m_queue->saveQueue(); // an empty queue leaves no queue.dat
+    const auto what = atShutDown ? QueueService::Saving::AllUnsent : QueueService::Saving::Queue;
+    if ((atShutDown ? m_queue->unsentCount() : m_queue->count()) == 0) {
+        m_queue->saveQueue({}, what); // an empty queue leaves no queue.dat
+        if (atShutDown)
+            m_queue->stopKeepingUnsent();
         return true;
     }
 
@@ -315,8 +336,13 @@ bool frmMain::SaveQueue(bool atShutDown)
                at.width(), at.height());
     // The new file replaces the old one only once it is whole: a failed
     // save leaves the previous queue.dat, and the queue stays in memory.
-    const FileResult r = m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); });
+    const FileResult r =
+        m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); }, what);
     bar.DestroyProgBar();
+    // Only a queue.dat that holds everything may replace unsent.dat; after a
+    // failed save the next start finds the messages there.
+    if (r.ok() && atShutDown)
+        m_queue->stopKeepingUnsent();
     if (!r.ok()) {
         showStatus(QStringLiteral("Message Queue not saved, the previous queue.dat is kept: ")
                    + r.message);
@@ -341,7 +367,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
     if (!m_queue->runIsOver())
         return;
     timCheckSingleMessageSent->stop();
-    if (QFile::exists(m_state.folder.queue())) {
+    if (QFile::exists(m_state.folder.queue()) || m_queue->hasQueueAside()) {
         showStatus(QStringLiteral("Restoring saved message queue  "));
         FileResult r;
         m_queue->restoreSavedQueue(&r);
@@ -351,6 +377,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
         if (!r.ok())
             showStatus(r.message);
     }
+    m_queue->endSingleSend();
 }
 
 // ------------------------------------------------------------ the queue list

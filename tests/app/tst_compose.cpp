@@ -180,6 +180,31 @@ private Q_SLOTS:
         QCOMPARE(w->mnuInsert->isEnabled(), count != 160);
     }
 
+    // The queue command refuses text the line would turn into "?", naming
+    // the characters, before anything is queued; the designed TAP
+    // substitutions of Windows-1252 characters still pass.
+    void uncarriedTextRefused()
+    {
+        frmMain *w = open();
+        QVERIFY(w);
+        chooseBob(w);
+        w->txtMessage->setPlainText(QStringLiteral("\u0393\u03B5\u03B9\u03AC \u2713 \U0001F600"));
+        w->mnuQueue->trigger();
+        QCOMPARE(w->state().queue.count(), 0);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts.at(0).style, 48);
+        QVERIFY2(m_prompts.at(0).text.contains(
+                     QStringLiteral("\"\u0393\" (U+0393), \"\u03B5\" (U+03B5), \"\u03B9\" (U+03B9), "
+                                    "\"\u03AC\" (U+03AC), \"\u2713\" (U+2713), \"\U0001F600\" (U+1F600)")),
+                 qPrintable(m_prompts.at(0).text));
+        QCOMPARE(w->txtMessage->toPlainText(), QStringLiteral("\u0393\u03B5\u03B9\u03AC \u2713 \U0001F600"));
+
+        w->txtMessage->setPlainText(QStringLiteral("caf\u00E9 \u00A35"));
+        w->mnuQueue->trigger();
+        QCOMPARE(w->state().queue.count(), 1);
+        QCOMPARE(m_prompts.size(), 1);
+    }
+
     // Queue and Send show their shortcuts in the File menu; the desktop's
     // quit shortcut ends the program as File > Exit does.
     void keyboardCommands()

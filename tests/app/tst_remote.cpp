@@ -33,7 +33,10 @@ class TestRemote : public QObject
     void resetData()
     {
         Fixture::clearOutbox(root());
+        // A window destroyed without being closed leaves its unsent messages
+        // behind, as a killed program does; each case starts without them.
         QFile::remove(DataFolder{root()}.queue());
+        QFile::remove(DataFolder{root()}.unsent());
         m_prompts.clear();
     }
 
