@@ -242,6 +242,8 @@ void frmMain::buildWidgets()
     fraGroup->installEventFilter(this);
     cmbGroupName = new QComboBox(fraGroup);
     cmbGroupName->setObjectName(QStringLiteral("cmbGroupName"));
+    // Shown whenever no group is chosen, as "Names" is for the names box.
+    cmbGroupName->setPlaceholderText(QStringLiteral("Group Names"));
     cmbGroupName->installEventFilter(this);
     lstGroup = new QListWidget(fraGroup);
     lstGroup->setObjectName(QStringLiteral("lstGroup"));

@@ -195,14 +195,19 @@ void frmMain::queueForName(QString &Name, NameQueueKind kind)
         return;
     const DirectoryEntry person = *found;
 
+    // Setting the centre box the way the window's own change does: the last
+    // entry with that name is chosen, and typing goes on in the message.
     auto selectCentre = [this](const QString &name) {
+        int chosen = -1;
         for (int c = 0; c < m_state.centres.size() && c < Services->count(); ++c) {
-            if (m_state.centres.at(c).ProviderName == name) {
-                Services->setCurrentIndex(c);
-                return true;
-            }
+            if (m_state.centres.at(c).ProviderName == name)
+                chosen = c;
         }
-        return false;
+        if (chosen < 0)
+            return false;
+        Services->setCurrentIndex(chosen);
+        txtMessage->setFocus();
+        return true;
     };
     if (kind == NameQueueKind::Group && person.Service.isEmpty())
         selectCentre(m_state.settings.defaultCentre);

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void substitutionByCentreName();
     void unknownCentreWritesRecord();
     void queueByName();
+    void queueByNameChoosesLastCentreOfThatName();
     void unknownNameWritesOneRecord();
     void sendCommand();
     void handOverSortsByCentre();
@@ -333,6 +334,25 @@ void tst_QueueCommands::queueByName()
     QCOMPARE(w->state().queue.queue.at(4).ServiceName, QStringLiteral("Gamma"));
     QCOMPARE(w->state().queue.count(), 4);
     QVERIFY(outboxRecords().isEmpty());
+}
+
+// Two centres of one name (an old one kept beside its successor): queuing
+// by name chooses the last, as choosing it in the box would, and typing goes
+// on in the message.
+void tst_QueueCommands::queueByNameChoosesLastCentreOfThatName()
+{
+    frmMain *w = open({centre("Gamma"), centre("Beta"), centre("Gamma")},
+                      {person("Anne", "5551111", "Gamma")});
+    QVERIFY(w);
+    QApplication::setActiveWindow(w);
+    w->Names->setFocus();
+    w->Services->setCurrentIndex(1);
+    w->txtMessage->setPlainText(QStringLiteral("one"));
+    QString name = QStringLiteral("Anne");
+    w->QueueMessage(name);
+    QCOMPARE(w->Services->currentIndex(), 2);
+    QTRY_VERIFY(w->txtMessage->hasFocus());
+    w->timSendMessages->stop();
 }
 
 void tst_QueueCommands::unknownNameWritesOneRecord()
