@@ -109,6 +109,7 @@ void DialogueEngine::callEnded()
     m_networkCount = 0;
     m_moreInCall = false;
     m_blockSends = 0;
+    m_blockOutstanding = false;
 }
 
 void DialogueEngine::endCall()
@@ -161,6 +162,13 @@ void DialogueEngine::processResponse(const QString &text)
 
     if (m_buffer.contains(QString(kNak) + kCr)) {
         if (m_expected == QString(kAck)) {
+            if (!m_blockOutstanding) {
+                // No block waits for its answer (a repeated NAK during the
+                // pause before the next block): nothing to send again, and
+                // the next message, not yet sent, is not refused for it.
+                checksFromPassword();
+                return;
+            }
             // NAK means the block arrived damaged (line noise, a bad
             // checksum), not that the centre refuses the page: send it again
             // in this call, and give up only when the third copy fails too.
@@ -169,6 +177,7 @@ void DialogueEngine::processResponse(const QString &text)
                 checksFromPassword();
                 return;
             }
+            m_blockOutstanding = false;
             rejectHead();
             if (m_moreInCall) {
                 waitSecs(2, [this] {
@@ -245,6 +254,12 @@ void DialogueEngine::answerTap()
         m_expected = QString(kAck);
         sendTapBlock();
     } else if (m_expected == QString(kAck)) {
+        // Only the answer to a block that is out counts: a repeated ACK
+        // during the pause before the next block must not mark that next
+        // message, not yet sent, as delivered.
+        if (!m_blockOutstanding)
+            return;
+        m_blockOutstanding = false;
         succeedHead();
         if (m_moreInCall) {
             waitSecs(2, [this] { sendTapBlock(); });
@@ -293,6 +308,7 @@ void DialogueEngine::sendTapBlock()
                       + QString::number(entry.MessageId) + QStringLiteral("  "));
     decideMoreInCall(m_tapCount);
     m_host.showHead(entry);
+    m_blockOutstanding = true;
     m_host.sendText(tapBlockFor(entry));
 }
 
@@ -309,6 +325,7 @@ void DialogueEngine::resendTapBlock()
     ++m_blockSends;
     m_host.showStatus(QStringLiteral("Failed - Re-Sending Message #") + QString::number(h->MessageId)
                       + QStringLiteral("  "));
+    m_blockOutstanding = true;
     m_host.sendText(tapBlockFor(*h));
 }
 

@@ -138,6 +138,8 @@ private:
     // until kMaxBlockSends have gone out.
     int m_blockSends = 0;
     static constexpr int kMaxBlockSends = 3;
+    // A block went out and its ACK or NAK has not come yet.
+    bool m_blockOutstanding = false;
     std::vector<PendingWait> m_waits;
     quint32 m_nextWaitId = 0;
 };

@@ -112,6 +112,22 @@ private Q_SLOTS:
                               "record Message Sent Successfully #2", "removeHead",
                               "status Message Sent Successfully  ", "wait 2", "left"});
 
+        // A NAK or ACK repeated during the pause before the next block
+        // answers nothing: the next message is neither refused nor recorded
+        // as sent before it went out.
+        QTest::newRow("repeated NAK and ACK while no block is out")
+            << QStringList{m1, m2, m3}
+            << (toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <NAK><CR>", "recv <NAK><CR>",
+                              "recv <NAK><CR>", "elapse", "recv <ACK><CR>", "recv <ACK><CR>",
+                              "elapse"})
+            << (QStringList{on} + logon
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, resend1,
+                              b1, rejected1, "removeHead", "wait 2",
+                              "status Sending Message #2  ", "head #2", b2,
+                              "record Message Sent Successfully #2", "removeHead", "wait 2",
+                              "status Sending Message #3  ", "head #3", b3, "left 3"});
+
         // The count of copies belongs to the call: two NAKs, a broken line,
         // and the next call again has three copies before a rejection.
         QTest::newRow("NAK copies counted per call")
