@@ -11,11 +11,24 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
-  # A private session bus for the automation tests. The end-to-end tests run
-  # real modem calls against the simulator in real time; one that loses a
-  # race to machine load is run once more, and its first failure still shows
-  # in the output.
-  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS" --repeat until-pass:2)
+  # A private session bus for the automation tests. Every test but the
+  # end-to-end ones (label e2e: real calls against the simulator in real
+  # time) runs once and must pass. An end-to-end test that loses a race to
+  # machine load is run once more; its first failure still shows in the
+  # output, and one line names every test that needed the second run.
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS" -LE e2e)
+  local first=0
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$JOBS" -L e2e) || first=1
+  local again="none"
+  if [ "$first" -ne 0 ]; then
+    again=$(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    echo "== $dir: end-to-end tests failed once, running them again: $again"
+    (cd "$dir" && dbus-run-session -- ctest --output-on-failure --rerun-failed) || {
+      echo "== $dir: needed a second run: $again(and failed again)"
+      return 1
+    }
+  fi
+  echo "== $dir: needed a second run: $again"
 }
 
 run_suite build/test

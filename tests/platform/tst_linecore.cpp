@@ -19,11 +19,15 @@ private Q_SLOTS:
     void translate();
     void resultCodes_data();
     void resultCodes();
+    void connectSpeed_data();
+    void connectSpeed();
     void splitterKeepsWhatFollowsConnect();
     void dialer_data();
     void dialer();
     void pendingCommand_data();
     void pendingCommand();
+    void strayAnswersDropped_data();
+    void strayAnswersDropped();
 };
 
 void tst_LineCore::configRoundTrip()
@@ -157,6 +161,28 @@ void tst_LineCore::resultCodes()
     QCOMPARE(Hayes::classify(line), result);
 }
 
+// The speed a CONNECT names is the one the centre's bytes arrive at.
+void tst_LineCore::connectSpeed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("bps");
+    QTest::newRow("verbose") << QByteArray("CONNECT 2400") << 2400;
+    QTest::newRow("with protocol") << QByteArray("CONNECT 28800/ARQ/V42BIS") << 28800;
+    QTest::newRow("numeric 10") << QByteArray("10") << 2400;
+    QTest::newRow("numeric 5") << QByteArray("5") << 1200;
+    QTest::newRow("no speed") << QByteArray("CONNECT") << 0;
+    QTest::newRow("numeric 1") << QByteArray("1") << 0;
+    QTest::newRow("not a connect") << QByteArray("CONNECTED 2400") << 0;
+    QTest::newRow("no digits") << QByteArray("CONNECT FAST") << 0;
+}
+
+void tst_LineCore::connectSpeed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, bps);
+    QCOMPARE(Hayes::connectSpeed(line), bps);
+}
+
 void tst_LineCore::splitterKeepsWhatFollowsConnect()
 {
     Hayes::LineSplitter s;
@@ -221,44 +247,51 @@ void runSteps(Hayes::Dialer &d, const QStringList &steps)
 
 void tst_LineCore::dialer_data()
 {
-    // Each step: "feed:TEXT" (\r and \n as written), "timer", "drop" or "lost".
     // Each row starts the dialer with ATZ and "ATDT1", 60 s to connect.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     const QStringList start = {"send ATZ<CR>", "timer 5000"};
-    const QStringList dialled = {"stop", "send ATDT1<CR>", "dialling", "timer 60000"};
+    // An OK is followed by a short pause (the "timer" step ends it).
+    const QStringList dialled = {"timer 30", "send ATDT1<CR>", "dialling", "timer 60000"};
     const QStringList online = start + dialled + QStringList{"stop", "connected "};
     QTest::newRow("connects; the centre's first bytes are handed on")
-        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nCONNECT 2400\r\nID=\r"}
+        << QStringList{"feed:\r\nOK\r\n", "timer", "feed:\r\nCONNECT 2400\r\nID=\r"}
         << start + dialled + QStringList{"stop", "connected ID=<CR>"};
     QTest::newRow("numeric busy")
-        << QStringList{"feed:0\r", "feed:7\r"} << start + dialled + QStringList{"stop", "disconnected Busy"};
+        << QStringList{"feed:0\r", "timer", "feed:7\r"} << start + dialled + QStringList{"stop", "disconnected Busy"};
     QTest::newRow("echo and banner are not results")
-        << QStringList{"feed:ATZ\r\r\nModem 1.0\r\nOK\r\n", "feed:NO DIALTONE\r\n"}
+        << QStringList{"feed:ATZ\r\r\nModem 1.0\r\nOK\r\n", "timer", "feed:NO DIALTONE\r\n"}
         << start + dialled + QStringList{"stop", "disconnected NoDialtone"};
     QTest::newRow("init refused") << QStringList{"feed:ERROR\r\n"}
                                   << start + QStringList{"stop", "disconnected Error"};
     QTest::newRow("silent modem") << QStringList{"timer"} << start + QStringList{"stop", "disconnected Silent"};
-    QTest::newRow("nobody answers in time") << QStringList{"feed:OK\r\n", "timer"}
+    QTest::newRow("nobody answers in time") << QStringList{"feed:OK\r\n", "timer", "timer"}
                                             << start + dialled + QStringList{"stop", "disconnected NoAnswer"};
     QTest::newRow("online drop: guard, escape, hang up")
-        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "drop", "timer", "feed:\r\nOK\r\n", "feed:OK\r\n"}
+        << QStringList{"feed:OK\r\n", "timer", "feed:CONNECT\r\n", "drop", "timer", "feed:\r\nOK\r\n", "feed:OK\r\n"}
         << online + QStringList{"timer 1100", "send +++", "timer 2500", "stop", "send ATH0<CR>",
                                 "timer 3000", "stop", "hung up"};
+    // The centre hung up while the escape guard ran: the modem is back in
+    // command state, so no "+++" (it would go unanswered for seconds while
+    // the port stays held), straight to ATH0.
+    QTest::newRow("carrier lost during the escape guard")
+        << QStringList{"feed:OK\r\n", "timer", "feed:CONNECT\r\n", "drop", "feed:\r\nNO CARRIER\r\n",
+                       "feed:\r\nOK\r\n"}
+        << online + QStringList{"timer 1100", "send ATH0<CR>", "timer 3000", "stop", "hung up"};
     QTest::newRow("escape not answered: hang up anyway")
-        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "drop", "timer", "timer", "timer"}
+        << QStringList{"feed:OK\r\n", "timer", "feed:CONNECT\r\n", "drop", "timer", "timer", "timer"}
         << online + QStringList{"timer 1100", "send +++", "timer 2500", "send ATH0<CR>", "timer 3000",
                                 "stop", "hung up"};
     QTest::newRow("drop while dialling")
-        << QStringList{"feed:OK\r\n", "drop", "feed:NO CARRIER\r\nOK\r\n"}
+        << QStringList{"feed:OK\r\n", "timer", "drop", "feed:NO CARRIER\r\nOK\r\n"}
         << start + dialled + QStringList{"send <CR>", "send ATH0<CR>", "timer 3000", "stop", "hung up"};
     QTest::newRow("online: a centre's 3 is text, NO CARRIER split over reads is not")
-        << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "feed:menu\r\n3\r\nNO CAR", "feed:RIER\r\n"}
+        << QStringList{"feed:OK\r\n", "timer", "feed:CONNECT\r\n", "feed:menu\r\n3\r\nNO CAR", "feed:RIER\r\n"}
         << online + QStringList{"stop", "disconnected CarrierLost"};
-    QTest::newRow("device lost online") << QStringList{"feed:OK\r\n", "feed:CONNECT\r\n", "lost"}
+    QTest::newRow("device lost online") << QStringList{"feed:OK\r\n", "timer", "feed:CONNECT\r\n", "lost"}
                                         << online + QStringList{"stop", "disconnected DeviceLost"};
     QTest::newRow("device lost while hanging up")
-        << QStringList{"feed:OK\r\n", "feed:BUSY\r\n", "drop", "lost"}
+        << QStringList{"feed:OK\r\n", "timer", "feed:BUSY\r\n", "drop", "lost"}
         << start + dialled + QStringList{"stop", "disconnected Busy", "send ATH0<CR>", "timer 3000",
                                          "stop", "hung up"};
 }
@@ -272,6 +305,8 @@ void tst_LineCore::dialer()
     d.start({QStringLiteral("ATZ")}, QStringLiteral("ATDT1"), 60000);
     runSteps(d, steps);
     QCOMPARE(host.log, expected);
+    if (steps.join(QString()).contains(QLatin1String("CONNECT 2400")))
+        QCOMPARE(d.connectSpeed(), 2400);
 }
 
 // The command named in the "no answer to" log line when the dialer's timer
@@ -282,16 +317,18 @@ void tst_LineCore::pendingCommand_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("pending");
     QTest::newRow("first init command") << QStringList{} << "ATZ";
-    QTest::newRow("second init command") << QStringList{"feed:OK\r\n"} << "ATE0";
-    QTest::newRow("dialling") << QStringList{"feed:OK\r\n", "feed:OK\r\n"} << "ATDT1";
-    const QStringList online{"feed:OK\r\n", "feed:OK\r\n", "feed:CONNECT\r\n"};
+    QTest::newRow("pause after an OK") << QStringList{"feed:OK\r\n"} << "";
+    QTest::newRow("second init command") << QStringList{"feed:OK\r\n", "timer"} << "ATE0";
+    const QStringList bothOk{"feed:OK\r\n", "timer", "feed:OK\r\n", "timer"};
+    QTest::newRow("dialling") << bothOk << "ATDT1";
+    const QStringList online = bothOk + QStringList{"feed:CONNECT\r\n"};
     QTest::newRow("online") << online << "";
     QTest::newRow("escape guard") << online + QStringList{"drop"} << "";
     QTest::newRow("escape sent") << online + QStringList{"drop", "timer"} << "+++";
     QTest::newRow("hanging up") << online + QStringList{"drop", "timer", "feed:OK\r\n"} << "ATH0";
     QTest::newRow("hung up") << online + QStringList{"drop", "timer", "feed:OK\r\n", "feed:OK\r\n"}
                              << "";
-    QTest::newRow("busy") << QStringList{"feed:OK\r\n", "feed:OK\r\n", "feed:BUSY\r\n"} << "";
+    QTest::newRow("busy") << bothOk + QStringList{"feed:BUSY\r\n"} << "";
 }
 
 void tst_LineCore::pendingCommand()
@@ -303,6 +340,40 @@ void tst_LineCore::pendingCommand()
     d.start({QStringLiteral("ATZ"), QStringLiteral("ATE0")}, QStringLiteral("ATDT1"), 60000);
     runSteps(d, steps);
     QCOMPARE(d.pendingCommand(), pending);
+}
+
+// A modem (or an emulator) that answers one command with two OKs: the
+// second must not count as the answer to the next command, or the dialer
+// runs one answer ahead and sends two commands in one go.
+void tst_LineCore::strayAnswersDropped_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("pauses"); // the quiet the dialer waits for
+    QTest::newRow("both OKs in one read")
+        << QStringList{"feed:\r\nOK\r\n\r\nOK\r\n", "timer"} << QStringList{"timer 30"};
+    QTest::newRow("second OK a moment later: the quiet starts again")
+        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nOK\r\n", "timer"}
+        << QStringList{"timer 30", "timer 30"};
+    QTest::newRow("half a stray answer before the next command")
+        << QStringList{"feed:\r\nOK\r\n", "feed:\r\nO", "timer"}
+        << QStringList{"timer 30", "timer 30"};
+}
+
+void tst_LineCore::strayAnswersDropped()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, pauses);
+    RecordingHost host;
+    Hayes::Dialer d(host);
+    d.start({QStringLiteral("ATH0"), QStringLiteral("ATZ")}, QStringLiteral("ATDT1"), 60000);
+    runSteps(d, steps);
+    const QStringList expected = QStringList{"send ATH0<CR>", "timer 5000"} + pauses
+                               + QStringList{"send ATZ<CR>", "timer 5000"};
+    QCOMPARE(host.log, expected);
+    // ATZ still waits for its own answer, which then leads to the dial.
+    host.log.clear();
+    runSteps(d, {"feed:K\r\nOK\r\n", "timer"});
+    QCOMPARE(host.log, (QStringList{"timer 30", "send ATDT1<CR>", "dialling", "timer 60000"}));
 }
 
 QTEST_GUILESS_MAIN(tst_LineCore)

@@ -539,6 +539,30 @@ private Q_SLOTS:
         QCOMPARE(again.readUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
     }
 
+    // A second open of the port next to the caller's (a program checking
+    // that the port is there), then its close: the caller still has the
+    // port, so its call goes on.
+    void secondOpenKeepsTheCall()
+    {
+        QTest::qWait(150);
+        auto check = std::make_unique<PtyLine>(m_pty);
+        PtyLine modem(m_pty); // at once: the two opens reach the simulator together
+        QVERIFY(check->isOpen() && modem.isOpen());
+        modem.send("ATZE0DT5550114\r");
+        QVERIFY(modem.readUntil("\r\nCONNECT 9600\r\n").endsWith("\r\nCONNECT 9600\r\n"));
+        check.reset();
+        QTest::qWait(300);
+        modem.send("+++");
+        QCOMPARE(modem.readUntil("OK\r\n", 2000), QByteArray("\r\nOK\r\n"));
+        modem.send("ATO\r");
+        QCOMPARE(modem.readUntil("CONNECT 9600\r\n"), QByteArray("\r\nCONNECT 9600\r\n"));
+        QTest::qWait(300);
+        modem.send("+++");
+        QCOMPARE(modem.readUntil("OK\r\n", 2000), QByteArray("\r\nOK\r\n"));
+        modem.send("ATH0\r");
+        QCOMPARE(modem.readUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
+    }
+
     void networkDialogues_data()
     {
         // Alternating: what to wait for, what to type.

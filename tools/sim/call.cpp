@@ -3,10 +3,23 @@
 #include "centre.h"
 #include "recorder.h"
 
-Pacer::Pacer(int baud, QObject *parent) : QObject(parent), m_baud(baud)
+#include <QRandomGenerator>
+
+Pacer::Pacer(int baud, int jitterMs, QObject *parent)
+    : QObject(parent), m_baud(baud), m_jitterMs(qMax(0, jitterMs))
 {
-    m_timer.setInterval(5);
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &Pacer::tick);
+    m_clock.start();
+}
+
+qint64 Pacer::byteGapUs()
+{
+    qint64 us = 10 * 1000000LL / m_baud;
+    if (m_jitterMs > 0)
+        us += QRandomGenerator::global()->bounded(m_jitterMs * 1000 + 1);
+    return us;
 }
 
 void Pacer::push(const QByteArray &bytes)
@@ -18,13 +31,13 @@ void Pacer::push(const QByteArray &bytes)
         Q_EMIT drained();
         return;
     }
-    if (m_pending.isEmpty()) {
-        m_clock.start();
-        m_sent = 0;
-        m_timer.start();
-    }
+    const bool wasIdle = m_pending.isEmpty();
     m_pending += bytes;
-    tick();
+    if (wasIdle) {
+        // A line that was quiet carries the first byte at once.
+        m_nextDueUs = qMax(m_nextDueUs, m_clock.nsecsElapsed() / 1000);
+        tick();
+    }
 }
 
 void Pacer::clear()
@@ -35,18 +48,25 @@ void Pacer::clear()
 
 void Pacer::tick()
 {
-    // The first byte leaves at once, each further one 10 bits later.
-    const qint64 due = 1 + m_clock.elapsed() * m_baud / 10000 - m_sent;
-    if (due <= 0)
+    const qint64 nowUs = m_clock.nsecsElapsed() / 1000;
+    // Every byte that is due leaves in a write of its own.
+    while (!m_pending.isEmpty() && m_nextDueUs <= nowUs) {
+        const QByteArray one = m_pending.left(1);
+        m_pending.remove(0, 1);
+        m_nextDueUs += byteGapUs();
+        Q_EMIT deliver(one);
+        if (m_pending.isEmpty())
+            Q_EMIT drained();
+    }
+    scheduleNext();
+}
+
+void Pacer::scheduleNext()
+{
+    if (m_pending.isEmpty())
         return;
-    const QByteArray now = m_pending.left(int(qMin<qint64>(due, m_pending.size())));
-    m_pending.remove(0, now.size());
-    m_sent += now.size();
-    if (m_pending.isEmpty())
-        m_timer.stop();
-    Q_EMIT deliver(now);
-    if (m_pending.isEmpty())
-        Q_EMIT drained();
+    const qint64 waitUs = m_nextDueUs - m_clock.nsecsElapsed() / 1000;
+    m_timer.start(int(qMax<qint64>(0, (waitUs + 999) / 1000)));
 }
 
 Call::Call(const CentreConfig &cfg, const QString &dialled, int id, Recorder *recorder,
@@ -56,7 +76,7 @@ Call::Call(const CentreConfig &cfg, const QString &dialled, int id, Recorder *re
       m_recorder(recorder),
       m_centre(Centre::create(cfg, dialled, id, recorder, this)),
       m_in(cfg.baud),
-      m_out(cfg.baud)
+      m_out(cfg.baud, cfg.jitterMs)
 {
     connect(&m_in, &Pacer::deliver, this, [this](const QByteArray &bytes) {
         m_recorder->bytes(m_id, Recorder::Direction::FromCaller, maskLogon(bytes));

@@ -11,12 +11,16 @@
 class Centre;
 class Recorder;
 
-// Releases bytes no faster than a line of the given speed would carry them.
+// Releases bytes one at a time, as a modem hands over what arrives on its
+// line: each byte 10 bits after the one before at the given speed, plus up
+// to jitterMs of random delay (a real line is never an exact clock). A byte
+// that falls due while the simulator was busy leaves as soon as it can, on
+// its own.
 class Pacer : public QObject
 {
     Q_OBJECT
 public:
-    explicit Pacer(int baud, QObject *parent = nullptr);
+    explicit Pacer(int baud, int jitterMs = 0, QObject *parent = nullptr);
     void push(const QByteArray &bytes);
     void clear();
     bool isIdle() const { return m_pending.isEmpty(); }
@@ -27,11 +31,14 @@ Q_SIGNALS:
 
 private:
     void tick();
+    void scheduleNext();
+    qint64 byteGapUs();
     const int m_baud;
+    const int m_jitterMs;
     QByteArray m_pending;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_sent = 0;
+    qint64 m_nextDueUs = 0; // when the next byte may leave, on m_clock
 };
 
 class Call : public QObject

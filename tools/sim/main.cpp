@@ -60,7 +60,10 @@ default, which answers every number not listed. Fields of a centre:
   behaviour         accept | refuse-rs | refuse-nak | refuse-text |
                     bad-password | password-invalid | busy | no-answer |
                     no-dialtone | drop-after | silent | slow | noise
-  baud              0 (no pacing), 300, 1200, 2400, ...: 10 bits a byte
+  baud              0 (no pacing), 300, 1200, 2400, ...: 10 bits a byte,
+                    the centre's bytes handed over one at a time
+  jitterMs          up to this much random delay added to each byte the
+                    centre sends at a baud (0)
   maxBlocks         messages taken per call (0: no limit); more are refused
   dropAfterSeconds  drop-after: carrier lost this long after connecting (5)
   replyDelayMs      added before every reply (slow: 3000)
@@ -137,6 +140,7 @@ int main(int argc, char **argv)
         {QStringLiteral("password"), QStringLiteral("Centre option: TAP password (any taken when absent)."), QStringLiteral("PW")},
         {QStringLiteral("behaviour"), QStringLiteral("Centre option: see below (accept)."), QStringLiteral("B")},
         {QStringLiteral("baud"), QStringLiteral("Centre option: line speed, 0 for none (0)."), QStringLiteral("N")},
+        {QStringLiteral("jitter"), QStringLiteral("Centre option: up to MS of random delay on each paced byte (0)."), QStringLiteral("MS")},
         {QStringLiteral("max-blocks"), QStringLiteral("Centre option: messages per call (0: no limit)."), QStringLiteral("N")},
         {QStringLiteral("drop-after"), QStringLiteral("Centre option: seconds to carrier loss for drop-after (5)."), QStringLiteral("S")},
         {QStringLiteral("reply-delay"), QStringLiteral("Centre option: ms before every reply."), QStringLiteral("MS")},
@@ -168,6 +172,7 @@ int main(int argc, char **argv)
     copy("password", "password");
     copy("behaviour", "behaviour");
     copy("baud", "baud");
+    copy("jitter", "jitterMs");
     copy("max-blocks", "maxBlocks");
     copy("drop-after", "dropAfterSeconds");
     copy("reply-delay", "replyDelayMs");

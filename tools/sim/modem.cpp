@@ -274,14 +274,23 @@ Modem::Result Modem::execute(const QByteArray &cmd, QByteArray *info)
             Q_UNUSED(n);
             break;
         }
-        case '\\': case '%': case '+': case '#': case '*':
+        case '\\': case '%': case '+': case '#': case '*': {
             // Extended commands (AT+FCLASS=0, AT\N3, ...): this modem has
             // only the one data mode, so they are all accepted as they are.
+            const int from = i;
             while (i < cmd.size() && cmd.at(i) != ';')
                 ++i;
+            const QByteArray ext = cmd.mid(from, i - from).toUpper();
             if (i < cmd.size())
                 ++i;
+            // Callers ask which service classes there are before they dial;
+            // a data modem lists class 0.
+            if (c == '+' && (ext == "FCLASS=?" || ext == "FCLASS?"))
+                *info += eol() + "0" + eol();
+            else if (c == '+' && ext.startsWith("FCLASS=") && ext != "FCLASS=0")
+                return Error;
             break;
+        }
         case 'H': {
             const int n = takeNumber(cmd, &i, 0);
             if (n > 1) return Error;

@@ -118,6 +118,7 @@ bool PhoneBook::centreFromJson(const QJsonObject &obj, const CentreConfig &base,
         c.replyDelayMs = 3000;
     const int hour = 3600 * 1000;
     if (!readInt(obj, "baud", 0, 115200, &c.baud, error)
+        || !readInt(obj, "jitterMs", 0, 1000, &c.jitterMs, error)
         || !readInt(obj, "maxBlocks", 0, 1000000, &c.maxBlocks, error)
         || !readInt(obj, "dropAfterSeconds", 0, 86400, &c.dropAfterSeconds, error)
         || !readInt(obj, "replyDelayMs", 0, hour, &c.replyDelayMs, error)

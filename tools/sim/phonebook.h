@@ -33,6 +33,7 @@ struct CentreConfig {
     bool checkPassword = false; // true when the book gave a password
     Behaviour behaviour = Behaviour::Accept;
     int baud = 0;               // 0: no pacing
+    int jitterMs = 0;           // added at random to each paced byte the centre sends
     int maxBlocks = 0;          // messages per call, 0 = no limit
     int dropAfterSeconds = 5;
     int replyDelayMs = 0;       // added to every reply (behaviour slow: default 3000)

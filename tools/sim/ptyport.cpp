@@ -1,5 +1,7 @@
 #include "ptyport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -93,22 +95,62 @@ void PtyPort::readMaster()
     }
 }
 
+QSet<QString> PtyPort::openers() const
+{
+    // inotify merges an event with an identical one still unread, so a
+    // second open right after the caller's (a program checking that the
+    // port is there) arrives as one: counting events would take that
+    // check's close for the caller's. The descriptors themselves say it.
+    QSet<QString> out;
+    const QString self = QString::number(::getpid());
+    const QByteArray target = m_slavePath.toLocal8Bit();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        if (pid == self || !pid.at(0).isDigit())
+            continue;
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+        const QStringList fds = QDir(fdDir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &fd : fds) {
+            char link[256];
+            const QByteArray path = QFile::encodeName(fdDir + u'/' + fd);
+            const ssize_t n = ::readlink(path.constData(), link, sizeof link - 1);
+            if (n > 0 && QByteArray(link, int(n)) == target)
+                out.insert(pid + u'/' + fd);
+        }
+    }
+    return out;
+}
+
 void PtyPort::readWatch()
 {
     alignas(inotify_event) char buf[4096];
     const ssize_t n = ::read(m_watch, buf, sizeof buf);
-    bool lastClosed = false;
-    bool firstOpened = false;
+    // The order matters where the descriptors alone cannot tell: a caller
+    // that closed and opened again may get the same descriptor back.
+    bool closeThenOpen = false;
+    bool sawClose = false;
+    bool sawOpen = false;
     for (ssize_t i = 0; i < n;) {
         const auto *ev = reinterpret_cast<const inotify_event *>(buf + i);
-        if ((ev->mask & IN_OPEN) && m_openCount++ == 0)
-            firstOpened = true;
-        else if ((ev->mask & IN_CLOSE) && m_openCount > 0 && --m_openCount == 0)
-            lastClosed = true;
+        if (ev->mask & IN_OPEN) {
+            sawOpen = true;
+            closeThenOpen = closeThenOpen || sawClose;
+        }
+        if (ev->mask & IN_CLOSE)
+            sawClose = true;
         i += ssize_t(sizeof(inotify_event)) + ev->len;
     }
+    if (!sawOpen && !sawClose)
+        return;
+    const QSet<QString> before = m_openers;
+    m_openers = openers();
+    const bool someLeft = !(before - m_openers).isEmpty();
+    const bool someCame = !(m_openers - before).isEmpty();
+    const bool wasOpen = !before.isEmpty();
+    const bool lastClosed = wasOpen && (m_openers.isEmpty() || (someLeft && !before.intersects(m_openers))
+                                        || (!someLeft && !someCame && closeThenOpen));
     if (!lastClosed) {
-        if (firstOpened)
+        if (!wasOpen && !m_openers.isEmpty())
             Q_EMIT openedByCaller();
         return;
     }
@@ -121,6 +163,6 @@ void PtyPort::readWatch()
         tcflush(m_slave, TCIFLUSH);
     }
     Q_EMIT closedByCaller();
-    if (m_openCount > 0)
+    if (!m_openers.isEmpty())
         Q_EMIT openedByCaller();
 }

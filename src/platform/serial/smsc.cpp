@@ -1,9 +1,11 @@
 #include "platform/serial/smsc.h"
 
+#include "platform/serial/rxcutter.h"
 #include "platform/telephony/datadevice.h"
 #include "platform/telephony/telephony.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -12,54 +14,52 @@ namespace Smsc {
 
 namespace {
 
-// After a CR, wait this many character times for an LF to follow before
-// announcing, so that a line and its end arrive together.
-constexpr int kLineEndChars = 2;
-constexpr int kKeepAtMost = 64 * 1024;
-
 class Link : public QObject
 {
 public:
     QPointer<Telephony::DataDevice> device;
     CommEventCallback callback;
-    QByteArray rx;
-    QTimer gap;
-    int gapMs = 100;
-    int charMs = 1;
+    RxCutter cutter;
+    QTimer due;
+    QElapsedTimer clock;
     bool open = false;
 
     Link()
     {
-        gap.setSingleShot(true);
-        connect(&gap, &QTimer::timeout, this, [this] { announce(); });
+        due.setSingleShot(true);
+        due.setTimerType(Qt::PreciseTimer);
+        connect(&due, &QTimer::timeout, this, [this] {
+            if (cutter.elapsed(clock.elapsed()))
+                announce();
+            else
+                schedule();
+        });
+        clock.start();
     }
 
     void announce()
     {
-        gap.stop();
-        if (!rx.isEmpty() && callback)
+        if (callback && cutter.announced() > 0)
             callback(kEventReceived);
+    }
+
+    void schedule()
+    {
+        const qint64 at = cutter.dueAtMs();
+        if (at < 0)
+            due.stop();
+        else
+            due.start(int(qMax<qint64>(0, at - clock.elapsed())));
     }
 
     void onReceived(const QByteArray &bytes)
     {
         if (!open)
             return;
-        rx += bytes;
-        // A line nobody reads (notifications ignored while no call is up)
-        // must not grow without end: keep the newest bytes.
-        if (rx.size() > kKeepAtMost)
-            rx.remove(0, rx.size() - kKeepAtMost);
-        if (rx.size() >= kBufferSize || rx.endsWith('\n')) {
+        const bool announced = cutter.received(bytes, clock.elapsed());
+        schedule();
+        if (announced)
             announce();
-        } else if (rx.endsWith('\r')) {
-            // Only a CR that is the latest byte shortens the wait: once more
-            // bytes follow it, they may be the start of a prompt such as
-            // ESC "[p", and cutting there would split it over two pieces.
-            gap.start(qMax(3, kLineEndChars * charMs));
-        } else {
-            gap.start(gapMs); // restarted by every byte: announces after a quiet gap
-        }
     }
 
     void onLost()
@@ -74,12 +74,12 @@ public:
 
     void close()
     {
-        gap.stop();
+        due.stop();
         if (device)
             disconnect(device, nullptr, this, nullptr);
         device = nullptr;
         callback = nullptr;
-        rx.clear();
+        cutter.clear();
         open = false;
     }
 };
@@ -92,16 +92,6 @@ Link &link()
 
 } // namespace
 
-int quietGapMs(int bitsPerSecond)
-{
-    if (bitsPerSecond <= 0)
-        return 100;
-    // A character is 10 bits on the line (start, 8 data, stop) in the
-    // common case; four of them make the gap.
-    const int fourChars = (4 * 10 * 1000 + bitsPerSecond - 1) / bitsPerSecond;
-    return qMax(100, fourChars);
-}
-
 qint32 OpenCommunicationsPort(qint32 portHandle, CommEventCallback callback)
 {
     Link &l = link();
@@ -112,8 +102,10 @@ qint32 OpenCommunicationsPort(qint32 portHandle, CommEventCallback callback)
         return 0;
     l.device = dev;
     l.callback = std::move(callback);
-    l.gapMs = quietGapMs(dev->bitsPerSecond());
-    l.charMs = dev->bitsPerSecond() > 0 ? qMax(1, 10000 / dev->bitsPerSecond()) : 1;
+    // The line's own speed, the connection's where the modem said it
+    // (a 2400 bit/s call on a 19200 bit/s port is the usual case).
+    l.cutter.clear();
+    l.cutter.setTiming(quietGapMs(dev->bitsPerSecond()), lineEndWaitMs(dev->bitsPerSecond()));
     l.open = true;
     QObject::connect(dev, &Telephony::DataDevice::received, &l, &Link::onReceived);
     QObject::connect(dev, &Telephony::DataDevice::lost, &l, &Link::onLost);
@@ -136,12 +128,12 @@ qint32 CloseCommunicationsPort()
 qint32 GetRxCharacters(char *buffer)
 {
     Link &l = link();
-    if (!buffer || l.rx.isEmpty())
+    if (!buffer)
         return 0;
-    const int n = qMin<int>(kBufferSize, int(l.rx.size()));
-    memcpy(buffer, l.rx.constData(), size_t(n));
-    l.rx.remove(0, n);
-    if (!l.rx.isEmpty() && l.open)
+    // Only what was announced: bytes of a line still arriving wait for
+    // their own announcement, however late this call comes.
+    const int n = l.cutter.take(buffer);
+    if (l.cutter.announced() > 0 && l.open)
         QTimer::singleShot(0, &l, [&l] { l.announce(); }); // the rest is still due
     return n;
 }

@@ -3,13 +3,16 @@
 // handle with an event callback, fetch up to 1000 received bytes, transmit,
 // close. One link at a time, as the program has one call at a time.
 //
-// Received bytes are gathered and announced (callback code 1) as a batch:
-// when a line end has arrived, when the line has been quiet for a short gap
-// (at least 100 ms and four character times at the line's speed), or when
-// 1000 bytes are waiting, so that a reply such as "ID=" reaches the dialogue
-// in one piece however the bytes were paced. The callback runs on the UI
-// thread. When the stream fails (the device vanished, the peer closed) the
-// link closes itself and reports code 2.
+// Received bytes are gathered and announced (callback code 1) as a batch,
+// cut by RxCutter: when a line end has arrived, when the line has been quiet
+// for a short gap (at least 100 ms and four character times at the
+// connection's speed), or when 1000 bytes are waiting, so that a reply such
+// as "ID=" reaches the dialogue in one piece however the bytes were paced.
+// GetRxCharacters hands over announced bytes only. The callback runs on the
+// UI thread. When the stream fails (the device vanished, the peer closed)
+// the link closes itself and reports code 2.
+#include "platform/serial/rxcutter.h"
+
 #include <QtGlobal>
 
 #include <functional>
@@ -33,8 +36,5 @@ qint32 GetRxCharacters(char *buffer);
 qint32 TxCharacters(const char *bytes, qint32 count);
 // Declared for completeness; the announcement rules above are fixed.
 qint32 SetRxThreshold(qint32 threshold);
-
-// The quiet gap in milliseconds for a line speed (0: no speed, a network).
-int quietGapMs(int bitsPerSecond);
 
 } // namespace Smsc

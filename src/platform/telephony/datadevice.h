@@ -27,6 +27,9 @@ public:
 
     bool isOpen() const;
     int bitsPerSecond() const { return m_bps; }
+    // The speed of the connection once known (a modem's CONNECT 2400 on a
+    // port set to 19200): what the bytes of the call arrive at.
+    void setBitsPerSecond(int bps) { m_bps = bps; }
     int fd() const { return m_fd; }
     // Writes everything (waiting while a serial line is full); false when the
     // stream is gone.

@@ -43,6 +43,39 @@ Result classify(const QByteArray &raw)
     return Result::None;
 }
 
+int connectSpeed(const QByteArray &raw)
+{
+    const QByteArray line = raw.trimmed().toUpper();
+    bool numeric = false;
+    const int n = line.toInt(&numeric);
+    if (numeric) {
+        // The speed-specific numeric codes of the common command set.
+        switch (n) {
+        case 5: return 1200;
+        case 10: return 2400;
+        case 11: return 4800;
+        case 12: return 9600;
+        case 13: return 7200;
+        case 14: return 12000;
+        case 15: return 14400;
+        case 16: return 19200;
+        case 17: return 38400;
+        default: return 0;
+        }
+    }
+    if (!line.startsWith("CONNECT "))
+        return 0;
+    // "CONNECT 2400", "CONNECT 2400/ARQ", "CONNECT 28800 V42bis"
+    QByteArray digits;
+    for (char c : line.mid(8).trimmed()) {
+        if (c < '0' || c > '9')
+            break;
+        digits += c;
+    }
+    const int bps = digits.toInt();
+    return bps >= 50 && bps <= 10000000 ? bps : 0;
+}
+
 bool LineSplitter::next(QByteArray *line)
 {
     int end = -1;
@@ -75,6 +108,7 @@ void Dialer::start(const QStringList &commands, const QString &dialCommand, int 
     m_dial = dialCommand;
     m_callTimeoutMs = callTimeoutMs;
     m_splitter.clear();
+    m_connectSpeed = 0;
     m_phase = Phase::Init;
     nextCommand();
 }
@@ -87,6 +121,8 @@ QString Dialer::pendingCommand() const
     switch (m_phase) {
     case Phase::Init:
         return m_next > 0 ? m_commands.value(m_next - 1) : QString();
+    case Phase::Settle:
+        return QString(); // answered; the pause is ours
     case Phase::Dialing:
         return m_dial;
     case Phase::Escape:
@@ -100,6 +136,8 @@ QString Dialer::pendingCommand() const
 
 void Dialer::sendCommand(const QString &cmd)
 {
+    // Whatever came before this command is no answer to it.
+    m_splitter.clear();
     m_host.send(cmd.toLatin1() + '\r');
 }
 
@@ -151,6 +189,7 @@ void Dialer::drop()
         hangUpCommand();
         break;
     case Phase::Init:
+    case Phase::Settle:
     case Phase::Disconnected:
         hangUpCommand();
         break;
@@ -191,6 +230,10 @@ void Dialer::timerElapsed()
     case Phase::Init:
         fail(Ended::Silent);
         break;
+    case Phase::Settle:
+        m_phase = Phase::Init;
+        nextCommand();
+        break;
     case Phase::Dialing:
         fail(Ended::NoAnswer);
         break;
@@ -210,13 +253,13 @@ void Dialer::timerElapsed()
     }
 }
 
-void Dialer::onLine(Result r)
+void Dialer::onLine(Result r, const QByteArray &line)
 {
     switch (m_phase) {
     case Phase::Init:
         if (r == Result::Ok) {
-            m_host.stopTimer();
-            nextCommand();
+            m_phase = Phase::Settle;
+            m_host.startTimer(kSettleMs);
         } else if (r == Result::Error) {
             fail(Ended::Error);
         }
@@ -225,6 +268,7 @@ void Dialer::onLine(Result r)
         switch (r) {
         case Result::Connect:
             m_host.stopTimer();
+            m_connectSpeed = Hayes::connectSpeed(line);
             m_phase = Phase::Connected;
             m_host.connected(m_splitter.takeRest());
             break;
@@ -240,6 +284,12 @@ void Dialer::onLine(Result r)
         // A modem that loses the carrier says so and drops back to command mode.
         if (r == Result::NoCarrier)
             fail(Ended::CarrierLost);
+        break;
+    case Phase::EscapeGuard:
+        // The modem lost the carrier (the centre hung up) and is back in
+        // command state already: an escape would go unanswered.
+        if (r == Result::NoCarrier)
+            hangUpCommand();
         break;
     case Phase::Escape:
         if (r == Result::Ok || r == Result::NoCarrier) {
@@ -260,10 +310,12 @@ void Dialer::feed(const QByteArray &bytes)
 {
     if (m_phase == Phase::Idle || m_phase == Phase::Done)
         return;
+    if (m_phase == Phase::Settle && !bytes.isEmpty())
+        m_host.startTimer(kSettleMs); // not quiet yet
     m_splitter.feed(bytes);
     QByteArray line;
     while (m_phase != Phase::Connected && m_phase != Phase::Done && m_splitter.next(&line))
-        onLine(classify(line));
+        onLine(classify(line), line);
     if (m_phase != Phase::Connected)
         return;
     // Online the bytes are the conversation, which is not ours; only a line
@@ -272,7 +324,7 @@ void Dialer::feed(const QByteArray &bytes)
     // Numeric codes are not looked for here: a centre's "3" is not a modem's.
     while (m_phase == Phase::Connected && m_splitter.next(&line))
         if (line.trimmed().toUpper() == "NO CARRIER")
-            onLine(Result::NoCarrier);
+            onLine(Result::NoCarrier, line);
     if (m_phase == Phase::Connected) {
         const QByteArray rest = m_splitter.takeRest();
         if (rest.size() <= 16)

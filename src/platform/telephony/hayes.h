@@ -13,6 +13,9 @@ enum class Result { None, Ok, Connect, Ring, NoCarrier, Error, NoDialtone, Busy,
 // The result a single line stands for; None for anything else (an echo, a
 // banner, an ATI answer).
 Result classify(const QByteArray &line);
+// The line speed a CONNECT result names ("CONNECT 2400", numeric 10); 0
+// when it names none.
+int connectSpeed(const QByteArray &line);
 
 // Collects bytes and hands out whole lines. A line ends at CR or LF; the
 // end-of-line bytes right after it (one CR and one LF at most, in either
@@ -66,6 +69,10 @@ public:
     static constexpr int kGuardMs = 1100;        // silence before "+++"
     static constexpr int kEscapeAnswerMs = 2500; // the modem's own guard, then OK
     static constexpr int kHangUpMs = 3000;
+    // After a command's OK the next command waits until the modem has been
+    // quiet this long: answers that arrive meanwhile (a modem that says OK
+    // twice) are read and dropped, so each command is judged by its own.
+    static constexpr int kSettleMs = 30;
 
     explicit Dialer(Host &host) : m_host(host) {}
 
@@ -82,15 +89,17 @@ public:
     bool isOnline() const { return m_phase == Phase::Connected; }
     bool isDone() const { return m_phase == Phase::Done; }
     QString pendingCommand() const; // for a log line when the modem is silent
+    // The speed of the connection as the modem reported it, 0 if it did not.
+    int connectSpeed() const { return m_connectSpeed; }
 
 private:
-    enum class Phase { Idle, Init, Dialing, Connected, Disconnected, EscapeGuard, Escape, HangUp, Done };
+    enum class Phase { Idle, Init, Settle, Dialing, Connected, Disconnected, EscapeGuard, Escape, HangUp, Done };
     void sendCommand(const QString &cmd);
     void nextCommand();
     void fail(Ended why);
     void hangUpCommand();
     void finish();
-    void onLine(Result r);
+    void onLine(Result r, const QByteArray &line);
 
     Host &m_host;
     Phase m_phase = Phase::Idle;
@@ -98,6 +107,7 @@ private:
     int m_next = 0;
     QString m_dial;
     int m_callTimeoutMs = 60000;
+    int m_connectSpeed = 0;
     LineSplitter m_splitter;
 };
 

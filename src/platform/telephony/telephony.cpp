@@ -18,6 +18,8 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <functional>
+
 Q_DECLARE_LOGGING_CATEGORY(lcSerialLine)
 
 namespace Telephony {
@@ -87,6 +89,7 @@ struct Device {
     ModemEntry modem;
     PortSpec spec;
     DeviceConfig config; // what lineSetDevConfig last applied
+    QPointer<Call> holder; // the latest call placed on it
 };
 
 class Library : public QObject
@@ -145,6 +148,19 @@ public:
 
     quint32 state() const { return m_state; }
     DataDevice *dataDevice() const { return m_data; }
+    // Whether the call still has its port open (a call hanging up does).
+    bool holdsDevice() const { return !m_data.isNull(); }
+    // Dropped, or disconnected: it lets go of the port soon.
+    bool isEnding() const { return m_dropRequested || m_state == LINECALLSTATE_DISCONNECTED; }
+    void dropRequested() { m_dropRequested = true; }
+    // Runs then from the event loop once the port is let go.
+    void whenReleased(std::function<void()> then) { m_whenReleased = std::move(then); }
+    // A start put off until an earlier call let go of the port, failed.
+    void failedToStart(qint32 request, qint32 error)
+    {
+        reply(request, error);
+        disconnected(LINEDISCONNECTMODE_UNAVAIL);
+    }
 
 protected:
     void setState(quint32 s, quint32 mode = 0)
@@ -178,12 +194,18 @@ protected:
             m_data->deleteLater();
             m_data = nullptr;
         }
+        if (m_whenReleased) {
+            QMetaObject::invokeMethod(lib(), std::move(m_whenReleased), Qt::QueuedConnection);
+            m_whenReleased = nullptr;
+        }
     }
 
     quint32 m_hCall;
     Device m_device;
     quint32 m_state = 0;
     QPointer<DataDevice> m_data;
+    std::function<void()> m_whenReleased;
+    bool m_dropRequested = false;
 };
 
 qint32 openError(OpenError e)
@@ -417,6 +439,8 @@ private:
     }
     void connected(const QByteArray &following) override
     {
+        if (m_dialer.connectSpeed() > 0)
+            m_data->setBitsPerSecond(m_dialer.connectSpeed());
         m_data->setPending(following);
         if (m_data->fd() >= 0 && carrierDetect(m_data->fd()) == 1)
             m_carrier.start();
@@ -666,11 +690,28 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
     }
     call->setParent(l);
     const qint32 request = l->newRequest();
-    const qint32 r = call->start(address, request);
-    if (r != 0) {
-        delete call;
-        return r;
+    Call *earlier = d->holder.data();
+    if (earlier && earlier->holdsDevice() && earlier->isEnding() && d->spec.kind != PortSpec::Tcp
+        && d->spec.kind != PortSpec::Tls) {
+        // An earlier call of ours still has the port: it is hanging up (the
+        // escape and ATH0 take a few seconds). The redial goes ahead when
+        // the port comes free instead of finding it held.
+        QPointer<Call> next = call;
+        earlier->whenReleased([next, address, request] {
+            if (!next || next->state() == LINECALLSTATE_IDLE)
+                return; // dropped or released meanwhile
+            const qint32 r = next->start(address, request);
+            if (r != 0)
+                next->failedToStart(request, r);
+        });
+    } else {
+        const qint32 r = call->start(address, request);
+        if (r != 0) {
+            delete call;
+            return r;
+        }
     }
+    d->holder = call;
     l->calls.insert(handle, call);
     it->call = call;
     *hCall = handle;
@@ -685,6 +726,7 @@ qint32 lineDrop(quint32 hCall, const QByteArray &)
     if (c->state() == LINECALLSTATE_IDLE)
         return LINEERR_INVALCALLSTATE;
     const qint32 request = lib()->newRequest();
+    c->dropRequested();
     c->drop(request);
     return request;
 }
