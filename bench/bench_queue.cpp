@@ -140,6 +140,9 @@ int main(int argc, char **argv)
                 QString name = directory[i].Name.toUpper();
                 w.RemoteQueueName(name);
             }
+            // The queue reaches unsent.dat at the next turn of the event
+            // loop; that write belongs to the cost of queuing.
+            app.processEvents();
         });
         windowQueued = w.MessageQueue->count();
         // SaveQueue empties the list box but keeps the table, so each round

@@ -12,6 +12,11 @@
 # Tellaro's own command line sends one message and closes after the call,
 # e.g. scripts/demo.sh Alice Hello from the demo
 #
+# With no display (a server, an SSH session) there is no window to show:
+# the demo then sends one page from the command line, with no window at all,
+# prints what the centre received and the outbox record, and says how to
+# see the window.
+#
 # --reset writes the demo data and settings afresh; otherwise what was done
 # in an earlier demo is kept and only the modem's port is updated.
 set -euo pipefail
@@ -25,11 +30,9 @@ if [ "${1:-}" = "--reset" ]; then
   shift
 fi
 
+HEADLESS=
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display found (DISPLAY is not set). Run the demo on a virtual one:" >&2
-  echo "  xvfb-run -a scripts/demo.sh $*" >&2
-  echo "or without any window at all: QT_QPA_PLATFORM=offscreen scripts/demo.sh $*" >&2
-  exit 1
+  HEADLESS=1
 fi
 
 scripts/deps.sh
@@ -75,6 +78,44 @@ done
 
 "$DEMO/tools/sim/tellaro-demo-setup" "$TELLARO_HOME" "${RESET[@]}" \
   --ini "$XDG_CONFIG_HOME/Tellaro/Tellaro.ini" --port "$PTY"
+
+if [ -n "$HEADLESS" ]; then
+  MESSAGE=("$@")
+  ((${#MESSAGE[@]})) || MESSAGE=(Alice Hello from the Tellaro demo)
+  OUTBOX=$TELLARO_HOME/Pager/Outbox
+  # Only this run's page is shown; earlier demos' pages stay in the file.
+  BEFORE=$( (wc -l < "$RECORD") 2>/dev/null || echo 0)
+  cat <<TEXT
+
+No display here, so no window: sending one page from the command line
+through the simulator (modem on $PTY):
+  tellaro ${MESSAGE[*]}
+Tellaro reports on standard error:
+TEXT
+  status=0
+  "$DEMO/src/tellaro" "${MESSAGE[@]}" || status=$?
+  echo
+  echo "Exit status: $status"
+  echo
+  if [ "$( (wc -l < "$RECORD") 2>/dev/null || echo 0)" -gt "$BEFORE" ]; then
+    echo "The centre received ($RECORD):"
+    tail -n +"$((BEFORE + 1))" "$RECORD" | sed 's/^/  /'
+  else
+    echo "No page reached the simulator."
+  fi
+  LAST=$(ls -t "$OUTBOX"/*.msg 2>/dev/null | head -n 1 || true)
+  if [ -n "$LAST" ]; then
+    echo
+    echo "The outbox record ($LAST):"
+    tr -d '\r' < "$LAST" | sed 's/^/  /'
+  fi
+  cat <<TEXT
+
+To see the window, run scripts/demo.sh in a desktop session, or here on a
+virtual display with: xvfb-run -a scripts/demo.sh
+TEXT
+  exit "$status"
+fi
 
 cat <<TEXT
 

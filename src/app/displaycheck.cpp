@@ -12,8 +12,13 @@ Environment Environment::current()
 
 Choice choose(const Environment &env, bool unattended)
 {
-    if (!env.platform.isEmpty())
-        return Choice{Outcome::AsChosen, {}};
+    // A platform the caller chose is tried first; offscreen after it keeps
+    // a chosen display that cannot be opened from aborting the program.
+    if (!env.platform.isEmpty()) {
+        if (env.platform.split(';').contains("offscreen"))
+            return Choice{Outcome::AsChosen, {}};
+        return Choice{Outcome::TryPlatforms, env.platform + ";offscreen"};
+    }
 
     // The order Qt itself would try: X11, unless the session is a Wayland
     // one. A platform whose display variable is empty is left out, so that

@@ -24,7 +24,7 @@ struct Environment {
 };
 
 enum class Outcome {
-    AsChosen,     // the caller chose a platform: Qt is left to it
+    AsChosen,     // the caller chose to run offscreen: Qt is left to it
     TryPlatforms, // set QT_QPA_PLATFORM to `platforms` while Qt starts
     NeedsDisplay, // print needsDisplayLine() and end with kNeedsDisplayStatus
 };

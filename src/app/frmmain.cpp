@@ -258,6 +258,8 @@ void frmMain::buildWidgets()
     fraGroup->installEventFilter(this);
     cmbGroupName = new QComboBox(fraGroup);
     cmbGroupName->setObjectName(QStringLiteral("cmbGroupName"));
+    // Shown whenever no group is chosen, as "Names" is for the names box.
+    cmbGroupName->setPlaceholderText(QStringLiteral("Group Names"));
     cmbGroupName->installEventFilter(this);
     lstGroup = new QListWidget(fraGroup);
     lstGroup->setObjectName(QStringLiteral("lstGroup"));
@@ -700,7 +702,7 @@ void frmMain::Form_Load()
         cmbGroupName->addItems(names);
     }
 
-    if (QFileInfo::exists(m_state.folder.queue())) {
+    if (m_queue->hasSavedQueue()) {
         const FileResult q = m_queue->loadSavedQueue();
         const int n = m_queue->count();
         showStatus(QueueTable::countText(n));
@@ -709,6 +711,8 @@ void frmMain::Form_Load()
         if (!q.ok())
             showStatus(q.message);
     }
+    // From here on no queued message lives only in memory.
+    m_queue->keepUnsentOnDisk();
 
     Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
     imgSbar->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), imgSbar));

@@ -195,14 +195,19 @@ void frmMain::queueForName(QString &Name, NameQueueKind kind)
         return;
     const DirectoryEntry person = *found;
 
+    // Setting the centre box the way the window's own change does: the last
+    // entry with that name is chosen, and typing goes on in the message.
     auto selectCentre = [this](const QString &name) {
+        int chosen = -1;
         for (int c = 0; c < m_state.centres.size() && c < Services->count(); ++c) {
-            if (m_state.centres.at(c).ProviderName == name) {
-                Services->setCurrentIndex(c);
-                return true;
-            }
+            if (m_state.centres.at(c).ProviderName == name)
+                chosen = c;
         }
-        return false;
+        if (chosen < 0)
+            return false;
+        Services->setCurrentIndex(chosen);
+        txtMessage->setFocus();
+        return true;
     };
     if (kind == NameQueueKind::Group && person.Service.isEmpty())
         selectCentre(m_state.settings.defaultCentre);
@@ -276,12 +281,20 @@ void frmMain::mnuSend_Click()
 
 void frmMain::mnuSendSingle_Click()
 {
+    // A second single send would save the emptied queue over queue.dat,
+    // which holds the messages the first one set aside.
+    if (m_queue->singleSendInProgress()) {
+        ShowMessage(QStringLiteral("A single message is being sent. Please wait until it has "
+                                   "gone before sending another one on its own."),
+                    MsgStyle::Information);
+        return;
+    }
     if (!composeChecksPass())
         return;
     // The rest of the queue waits in queue.dat until this one has gone.
     if (!SaveQueue())
         return;
-    ClearQueue();
+    m_queue->setQueueAside();
     mnuQueue_Click();
     if (m_state.queue.count() == 0)
         return;
@@ -310,8 +323,11 @@ void frmMain::timSendMessages_Timer()
 
 bool frmMain::SaveQueue(bool atShutDown)
 {
-    if (m_queue->count() == 0) {
-        m_queue->saveQueue(); // an empty queue leaves no queue.dat
+    const auto what = atShutDown ? QueueService::Saving::AllUnsent : QueueService::Saving::Queue;
+    if ((atShutDown ? m_queue->unsentCount() : m_queue->count()) == 0) {
+        m_queue->saveQueue({}, what); // an empty queue leaves no queue.dat
+        if (atShutDown)
+            m_queue->stopKeepingUnsent();
         return true;
     }
 
@@ -325,8 +341,13 @@ bool frmMain::SaveQueue(bool atShutDown)
                at.width(), at.height());
     // The new file replaces the old one only once it is whole: a failed
     // save leaves the previous queue.dat, and the queue stays in memory.
-    const FileResult r = m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); });
+    const FileResult r =
+        m_queue->saveQueue([&bar](int percent) { bar.SetProgBarPos(percent); }, what);
     bar.DestroyProgBar();
+    // Only a queue.dat that holds everything may replace unsent.dat; after a
+    // failed save the next start finds the messages there.
+    if (r.ok() && atShutDown)
+        m_queue->stopKeepingUnsent();
     if (!r.ok()) {
         showStatus(QStringLiteral("Message Queue not saved, the previous queue.dat is kept: ")
                    + r.message);
@@ -351,7 +372,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
     if (!m_queue->runIsOver())
         return;
     timCheckSingleMessageSent->stop();
-    if (QFile::exists(m_state.folder.queue())) {
+    if (QFile::exists(m_state.folder.queue()) || m_queue->hasQueueAside()) {
         showStatus(QStringLiteral("Restoring saved message queue  "));
         FileResult r;
         m_queue->restoreSavedQueue(&r);
@@ -361,6 +382,7 @@ void frmMain::timCheckSingleMessageSent_Timer()
         if (!r.ok())
             showStatus(r.message);
     }
+    m_queue->endSingleSend();
 }
 
 // ------------------------------------------------------------ the queue list

@@ -268,9 +268,12 @@ void frmMain::RemoteClose()
     close();
 }
 
+// Automation runs the commands themselves: during a call their menu items
+// are disabled, and a disabled action ignores trigger(), which silently lost
+// the message.
 void frmMain::RemoteQueue()
 {
-    mnuQueue->trigger();
+    mnuQueue_Click();
 }
 
 void frmMain::RemoteQueueGroup()
@@ -291,7 +294,7 @@ void frmMain::RemoteQueueGroup()
 void frmMain::RemoteSend()
 {
     m_commandLineRun->start();
-    mnuSend->trigger();
+    mnuSend_Click();
     tmrCommandLine->start();
 }
 

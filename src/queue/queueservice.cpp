@@ -3,6 +3,7 @@
 #include "queue/textprep.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kNoMoreMessages = QStringLiteral("There are no more messages in the queue  ");
@@ -22,6 +23,11 @@ QueueService::QueueService(QueueTable &table, const QVector<ServiceCentre> &cent
     : QObject(parent), m_table(table), m_centres(centres), m_directory(directory),
       m_folder(folder), m_now(std::move(now))
 {
+    // Changes arrive in bursts (a group queued, a run handed over); one
+    // write per turn of the event loop keeps up with all of them.
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(0);
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] { flushUnsent(); });
 }
 
 bool QueueService::queueMessage(QueueEntry draft)
@@ -78,10 +84,12 @@ bool QueueService::moveQueueToSendList()
 
     // Entries whose centre was deleted after they were queued cannot be
     // sent; each leaves a record in the outbox rather than vanishing.
+    m_beingRecorded = r.unknownCentre;
     for (const QueueEntry &e : r.unknownCentre) {
         Q_EMIT statusChanged(QStringLiteral("Unknown Pager Network  "));
         writeRecord(kCentreNotFound, e);
     }
+    m_beingRecorded.clear();
     if (r.started) {
         m_runOver = false;
         return true;
@@ -95,24 +103,36 @@ bool QueueService::moveQueueToSendList()
     return false;
 }
 
-FileResult QueueService::saveQueue(const std::function<void(int)> &progress)
+FileResult QueueService::saveQueue(const std::function<void(int)> &progress, Saving what)
 {
     const QString path = m_folder.queue();
-    if (m_table.count() == 0) {
+    // At shut-down queue.dat takes every message still without a record: a
+    // run or a single send under way must not lose the rest of its messages.
+    const QVector<QueueEntry> table = what == Saving::AllUnsent ? unsentEntries() : m_table.queue;
+    const int n = table.size() - 1;
+    if (n <= 0) {
         QFile::remove(path);
         return FileResult{};
     }
-    const int n = m_table.count();
-    return DataFiles::saveQueue(path, m_table.queue, [&progress, n](int index) {
+    return DataFiles::saveQueue(path, table, [&progress, n](int index) {
         if (progress)
             progress(100 * index / n);
     });
 }
 
+bool QueueService::hasSavedQueue() const
+{
+    return QFileInfo::exists(m_folder.queue()) || QFileInfo::exists(m_folder.unsent());
+}
+
 FileResult QueueService::loadSavedQueue()
 {
+    // unsent.dat outlives only a run that died: it then holds every message
+    // without a record, those of queue.dat included, and is the one to trust.
+    const QString unsent = m_folder.unsent();
+    const QString path = QFileInfo::exists(unsent) ? unsent : m_folder.queue();
     QVector<QueueEntry> loaded;
-    const FileResult r = DataFiles::loadQueue(m_folder.queue(), &loaded);
+    const FileResult r = DataFiles::loadQueue(path, &loaded);
     if (!loaded.isEmpty()) {
         m_table.queue = loaded;
         // Message ids continue after the highest restored one.
@@ -126,10 +146,21 @@ FileResult QueueService::loadSavedQueue()
 bool QueueService::restoreSavedQueue(FileResult *result)
 {
     const QString path = m_folder.queue();
-    if (!QFile::exists(path))
+    const bool fileThere = QFile::exists(path);
+    if (!fileThere && m_queueAside.isEmpty()) {
+        endSingleSend();
         return false;
+    }
     QVector<QueueEntry> saved(1);
-    const FileResult r = DataFiles::loadQueue(path, &saved);
+    FileResult r;
+    if (fileThere)
+        r = DataFiles::loadQueue(path, &saved);
+    // What was set aside is still in memory: a queue.dat that went missing
+    // or cannot be read any more does not take those messages with it.
+    if ((!fileThere || !r.ok()) && !m_queueAside.isEmpty()) {
+        saved = QVector<QueueEntry>(1);
+        saved += m_queueAside;
+    }
     // Messages queued while the single message was being sent stay; the
     // saved ones, queued before them, go first.
     QVector<QueueEntry> merged = saved;
@@ -138,10 +169,90 @@ bool QueueService::restoreSavedQueue(FileResult *result)
     for (int i = 1; i < m_table.queue.size(); ++i)
         merged.append(m_table.queue.at(i));
     m_table.queue = merged;
+    m_queueAside.clear();
+    m_singleSend = false;
+    m_table.touched();
     if (result)
         *result = r;
     Q_EMIT queueReplaced();
     return true;
+}
+
+void QueueService::setQueueAside()
+{
+    m_queueAside = m_table.queue.mid(1);
+    m_singleSend = true;
+    m_table.ClearQueue();
+}
+
+void QueueService::endSingleSend()
+{
+    m_singleSend = false;
+    if (!m_queueAside.isEmpty()) {
+        m_queueAside.clear();
+        m_table.touched();
+    }
+}
+
+QVector<QueueEntry> QueueService::unsentEntries() const
+{
+    QVector<QueueEntry> out(1);
+    QSet<qint32> seen;
+    auto take = [&](const QVector<QueueEntry> &from, int first) {
+        for (int i = first; i < from.size(); ++i) {
+            const QueueEntry &e = from.at(i);
+            if (m_recorded.contains(e.MessageId))
+                continue;
+            // A message is one message wherever it is held just now.
+            if (e.MessageId > 0 && seen.contains(e.MessageId))
+                continue;
+            seen.insert(e.MessageId);
+            out.append(e);
+        }
+    };
+    // Oldest first: set aside before the single message, then the run under
+    // way, then what was queued since.
+    take(m_queueAside, 0);
+    take(m_beingRecorded, 0);
+    take(m_table.sendList, 1);
+    take(m_table.queue, 1);
+    return out;
+}
+
+void QueueService::keepUnsentOnDisk()
+{
+    m_keepUnsent = true;
+    m_table.changed = [this] {
+        if (!m_flushTimer.isActive())
+            m_flushTimer.start();
+    };
+    flushUnsent();
+}
+
+FileResult QueueService::flushUnsent()
+{
+    m_flushTimer.stop();
+    if (!m_keepUnsent)
+        return FileResult{};
+    const FileResult r = DataFiles::saveQueue(m_folder.unsent(), unsentEntries());
+    // Ids recorded and gone from every table need no more remembering.
+    QSet<qint32> held;
+    for (const QueueEntry &e : m_table.sendList)
+        held.insert(e.MessageId);
+    for (const QueueEntry &e : m_table.queue)
+        held.insert(e.MessageId);
+    m_recorded.intersect(held);
+    if (!r.ok())
+        Q_EMIT statusChanged(r.message);
+    return r;
+}
+
+void QueueService::stopKeepingUnsent()
+{
+    m_flushTimer.stop();
+    m_keepUnsent = false;
+    m_table.changed = nullptr;
+    QFile::remove(m_folder.unsent());
 }
 
 Outbox::WriteResult QueueService::writeRecord(const QString &status, const QueueEntry &entry)
@@ -149,6 +260,13 @@ Outbox::WriteResult QueueService::writeRecord(const QString &status, const Queue
     const Outbox::WriteResult r =
         Outbox::WriteOutboxRecord(m_folder.outbox(), status, entry,
                                   centreName(m_centres, entry.ServiceIndex), m_now());
+    // The message has its record: from now on it is not unsent, even while
+    // the run still holds it at the head of the SendList. A record that
+    // could not be written leaves the message unsent on disk.
+    if (r.ok && m_keepUnsent && entry.MessageId > 0) {
+        m_recorded.insert(entry.MessageId);
+        flushUnsent();
+    }
     Q_EMIT recordWritten(status, entry, r);
     return r;
 }

@@ -13,6 +13,12 @@
 //   entriesLeftQueue  the first n queued messages left the queue
 // The command line's exit status and the end of a command-line run come from
 // these events, never from reading a widget or the outbox folder back.
+//
+// Once keepUnsentOnDisk() is called, every message that has no outbox record
+// yet (queued, in the SendList of a run under way, or set aside for a single
+// send) is kept in unsent.dat, rewritten whenever the tables change. A run
+// that ends in order writes them to queue.dat and removes unsent.dat; after a
+// crash, the next start finds unsent.dat and queues its messages again.
 #include "outbox/outboxrecord.h"
 #include "queue/queuetable.h"
 #include "store/datafiles.h"
@@ -21,6 +27,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -61,11 +69,34 @@ public:
 
     // queue.dat: save replaces the file only once the new one is whole (an
     // empty queue removes it); load at start-up takes what the file holds
-    // and continues the numbering after it; restore puts the saved messages
-    // in front of those queued since. Restore is false when there is no file.
-    FileResult saveQueue(const std::function<void(int)> &progress = {});
+    // (or, when the last run died, what unsent.dat holds) and continues the
+    // numbering after it; restore puts the saved messages in front of those
+    // queued since. Restore is false when there is nothing saved.
+    enum class Saving { Queue, AllUnsent };
+    FileResult saveQueue(const std::function<void(int)> &progress = {},
+                         Saving what = Saving::Queue);
     FileResult loadSavedQueue();
     bool restoreSavedQueue(FileResult *result = nullptr);
+
+    // Whether start-up has something to load: queue.dat or unsent.dat.
+    bool hasSavedQueue() const;
+
+    // The single-message send: the queue, just saved to queue.dat, is set
+    // aside (and stays in unsent.dat) until the single message has gone.
+    void setQueueAside();
+    bool singleSendInProgress() const { return m_singleSend; }
+    bool hasQueueAside() const { return !m_queueAside.isEmpty(); }
+    void endSingleSend();
+
+    // unsent.dat: see above. flushUnsent() writes it now; changes otherwise
+    // reach it at the next turn of the event loop. stopKeepingUnsent()
+    // removes it, once queue.dat holds everything (orderly shut-down).
+    void keepUnsentOnDisk();
+    FileResult flushUnsent();
+    void stopKeepingUnsent();
+    // Every message without an outbox record, oldest first; [0] placeholder.
+    QVector<QueueEntry> unsentEntries() const;
+    int unsentCount() const { return unsentEntries().size() - 1; }
 
     // Writes an outbox record for entry, dated now.
     Outbox::WriteResult writeRecord(const QString &status, const QueueEntry &entry);
@@ -93,4 +124,11 @@ private:
     const DataFolder &m_folder;
     Now m_now;
     bool m_runOver = false;
+
+    bool m_keepUnsent = false;
+    bool m_singleSend = false;
+    QVector<QueueEntry> m_queueAside;   // set aside for a single send
+    QVector<QueueEntry> m_beingRecorded; // left both tables, record on its way
+    QSet<qint32> m_recorded;             // recorded, still in a table
+    QTimer m_flushTimer;
 };

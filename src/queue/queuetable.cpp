@@ -17,6 +17,7 @@ qint32 QueueTable::add(QueueEntry entry)
     ++messageCounter;
     entry.MessageId = messageCounter;
     queue.append(std::move(entry));
+    touched();
     return messageCounter;
 }
 
@@ -25,12 +26,14 @@ void QueueTable::RemoveQueueEntry(int index)
     if (index < 1 || index >= queue.size())
         return;
     queue.remove(index);
+    touched();
 }
 
 bool QueueTable::ClearQueue()
 {
     queue.resize(1);
     queue[0] = QueueEntry();
+    touched();
     return true;
 }
 
@@ -39,13 +42,16 @@ void QueueTable::resetSendList()
     sendList.resize(1);
     sendList[0] = QueueEntry();
     sendList[0].Message = kSentinelText;
+    touched();
 }
 
 void QueueTable::AdvanceSendList()
 {
     // The entry just handled at 1 becomes the new element 0.
-    if (sendList.size() > 1)
+    if (sendList.size() > 1) {
         sendList.removeFirst();
+        touched();
+    }
 }
 
 QString QueueTable::lineText(const QueueEntry &e)
@@ -102,6 +108,7 @@ QueueTable::MoveResult QueueTable::MoveQueueToSendList(const QVector<ServiceCent
         result.status = QStringLiteral("Queue Sort Error  ");
         return result;
     }
+    touched();
     result.started = true;
     return result;
 }

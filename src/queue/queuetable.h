@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QueueTable
 {
 public:
@@ -15,6 +17,16 @@ public:
     QVector<QueueEntry> queue;    // [0] placeholder
     QVector<QueueEntry> sendList; // [0] sentinel; [1] is the head
     qint32 messageCounter = 0;
+
+    // Called after every change made through the operations below, so that
+    // whoever keeps the table on disk can follow it. Code that assigns queue
+    // or sendList directly calls touched() itself.
+    std::function<void()> changed;
+    void touched() const
+    {
+        if (changed)
+            changed();
+    }
 
     int count() const { return queue.size() - 1; }
     bool sendListEmpty() const { return sendList.size() <= 1; }

@@ -13,6 +13,9 @@ struct DataFolder {
     QString phonesBak() const { return root + QStringLiteral("/phones.bak"); }
     QString phonesCsv() const { return root + QStringLiteral("/phones.csv"); }
     QString queue() const { return root + QStringLiteral("/queue.dat"); }
+    // Every message not yet recorded in the outbox, kept while the program
+    // runs; found at start-up only when the last run did not shut down.
+    QString unsent() const { return root + QStringLiteral("/unsent.dat"); }
     QString dataDir() const { return root + QStringLiteral("/Data"); }
     QString groups() const { return dataDir() + QStringLiteral("/group.dat"); }
     QString groupMembers(const QString &group) const

@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <csignal>
+#include <sys/types.h>
+
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -288,21 +291,27 @@ private Q_SLOTS:
 
     // No arguments means the window is wanted. Without a display the
     // program says so in one line and ends with status 2 instead of
-    // aborting; a display that is named but cannot be opened is the same.
+    // aborting; a display that is named but cannot be opened is the same,
+    // and so is a platform chosen for a display that is not there.
     void noDisplayWithoutArguments_data()
     {
         QTest::addColumn<QString>("display");
-        QTest::newRow("no display") << QString();
-        QTest::newRow("a display nobody serves") << QStringLiteral(":197");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no display") << QString() << QString();
+        QTest::newRow("a display nobody serves") << QStringLiteral(":197") << QString();
+        QTest::newRow("X11 chosen, no display") << QString() << QStringLiteral("xcb");
     }
     void noDisplayWithoutArguments()
     {
         QFETCH(QString, display);
+        QFETCH(QString, platform);
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         removeDisplay(env);
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
+        if (!platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("TELLARO_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         QProcess p;
@@ -398,6 +407,81 @@ private Q_SLOTS:
         QVERIFY(simRecords(s).isEmpty());
         QVERIFY(Fixture::outboxStatuses(s.root()).isEmpty());
         QVERIFY(!QFileInfo::exists(DataFolder{s.root()}.queue()));
+    }
+
+    // Killed outright (a crash, the out-of-memory killer, a power cut), the
+    // program loses no page: after a restart each message is either in the
+    // outbox with its record or back in the queue, never both, never neither.
+    void killedProgramLosesNothing_data()
+    {
+        QTest::addColumn<bool>("duringCall");
+        QTest::newRow("queued, before a send") << false;
+        QTest::newRow("in the middle of a send run") << true;
+    }
+    void killedProgramLosesNothing()
+    {
+        QFETCH(bool, duringCall);
+        Setup s;
+        QVERIFY(prepare(s, {"--answer-delay", "300"}));
+        removeDisplay(s.env);
+        const QStringList pages{"page one", "page two", "page three"};
+        {
+            QProcess tellaro;
+            tellaro.setProcessEnvironment(s.env);
+            tellaro.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+            QVERIFY(tellaro.waitForStarted(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+            const QStringList names{"Alice", "Bob", "Alice"};
+            for (int i = 0; i < pages.size(); ++i)
+                QCOMPARE(gdbus(s, "TellaroQueueByName",
+                               {u'\'' + pages.at(i) + u'\'', u'\'' + names.at(i) + u'\''}),
+                         QStringLiteral("()"));
+            if (duringCall) {
+                QCOMPARE(gdbus(s, "TellaroSendMessages"), QStringLiteral("()"));
+                // One page has reached the centre; the run is under way.
+                QTRY_VERIFY_WITH_TIMEOUT(!simRecords(s).isEmpty(), 60000);
+            } else {
+                QTest::qWait(300);
+            }
+            ::kill(static_cast<pid_t>(tellaro.processId()), SIGKILL);
+            QVERIFY(tellaro.waitForFinished(10000));
+            QCOMPARE(tellaro.exitStatus(), QProcess::CrashExit);
+        }
+        // Nothing may still be talking to the centre before we look.
+        const QList<QJsonObject> accepted = simRecords(s);
+
+        QProcess again;
+        again.setProcessEnvironment(s.env);
+        again.start(m_build + QStringLiteral("/src/tellaro"), {QStringLiteral("-Embedding")});
+        QVERIFY(again.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(s), 15000);
+        QCOMPARE(gdbus(s, "TellaroClose"), QStringLiteral("()"));
+        QVERIFY(again.waitForFinished(30000));
+        QCOMPARE(again.exitStatus(), QProcess::NormalExit);
+
+        const DataFolder folder{s.root()};
+        QVERIFY(!QFileInfo::exists(folder.unsent()));
+        QVector<QueueEntry> queued;
+        if (QFileInfo::exists(folder.queue()))
+            QVERIFY(DataFiles::loadQueue(folder.queue(), &queued).ok());
+        QStringList inQueue;
+        for (int i = 1; i < queued.size(); ++i)
+            inQueue << queued.at(i).Message;
+        QStringList recorded;
+        for (const QString &name :
+             QDir(folder.outbox()).entryList({QStringLiteral("*.msg")}, QDir::Files)) {
+            const QString text = Outbox::readFile(folder.outbox() + u'/' + name);
+            QCOMPARE(Outbox::readStatus(text), QStringLiteral("Message Sent Successfully"));
+            recorded << Outbox::readResendMessage(text);
+        }
+        for (const QString &page : pages)
+            QVERIFY2(inQueue.count(page) + recorded.count(page) == 1,
+                     qPrintable(page + QStringLiteral(": queue ") + inQueue.join(u'|')
+                                + QStringLiteral("; outbox ") + recorded.join(u'|')));
+        if (duringCall)
+            QVERIFY(!recorded.isEmpty() || !accepted.isEmpty());
+        else
+            QCOMPARE(inQueue, pages);
     }
 
     // The build tree's activation file starts the program on the first call;

@@ -26,9 +26,12 @@ private Q_SLOTS:
         QTest::newRow("a chosen platform is left alone, even without a display")
             << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArray() << false
             << asChosen << QByteArray();
-        QTest::newRow("a chosen platform wins over a display")
-            << QByteArray("xcb") << QByteArray(":0") << QByteArray() << QByteArray() << true
-            << asChosen << QByteArray();
+        QTest::newRow("a chosen platform comes first, offscreen only after it")
+            << QByteArray("xcb") << QByteArray(":0") << QByteArray("wayland-0")
+            << QByteArray("wayland") << true << tryList << QByteArray("xcb;offscreen");
+        QTest::newRow("a chosen platform without its display still does not abort")
+            << QByteArray("wayland;xcb") << QByteArray() << QByteArray() << QByteArray() << false
+            << tryList << QByteArray("wayland;xcb;offscreen");
         QTest::newRow("no display, window wanted")
             << QByteArray() << QByteArray() << QByteArray() << QByteArray() << false << needs
             << QByteArray();

@@ -66,12 +66,14 @@ private Q_SLOTS:
     void substitutionByCentreName();
     void unknownCentreWritesRecord();
     void queueByName();
+    void queueByNameChoosesLastCentreOfThatName();
     void unknownNameWritesOneRecord();
     void sendCommand();
     void handOverSortsByCentre();
     void handOverRecordsDeletedCentre();
     void tickMovesQueue();
     void singleSendSavesAndRestores();
+    void secondSingleSendKeepsSetAside();
     void emptyQueueSaveRemovesFile();
     void failedSaveKeepsOldFile();
     void listCommands();
@@ -334,6 +336,25 @@ void tst_QueueCommands::queueByName()
     QVERIFY(outboxRecords().isEmpty());
 }
 
+// Two centres of one name (an old one kept beside its successor): queuing
+// by name chooses the last, as choosing it in the box would, and typing goes
+// on in the message.
+void tst_QueueCommands::queueByNameChoosesLastCentreOfThatName()
+{
+    frmMain *w = open({centre("Gamma"), centre("Beta"), centre("Gamma")},
+                      {person("Anne", "5551111", "Gamma")});
+    QVERIFY(w);
+    QApplication::setActiveWindow(w);
+    w->Names->setFocus();
+    w->Services->setCurrentIndex(1);
+    w->txtMessage->setPlainText(QStringLiteral("one"));
+    QString name = QStringLiteral("Anne");
+    w->QueueMessage(name);
+    QCOMPARE(w->Services->currentIndex(), 2);
+    QTRY_VERIFY(w->txtMessage->hasFocus());
+    w->timSendMessages->stop();
+}
+
 void tst_QueueCommands::unknownNameWritesOneRecord()
 {
     frmMain *w = open({}, {person("Anne", "5551111", "Alpha")});
@@ -484,6 +505,39 @@ void tst_QueueCommands::singleSendSavesAndRestores()
     QCOMPARE(w->MessageQueue->item(0)->text(), QStringLiteral("Beta 44 0207 5551234"));
     QCOMPARE(w->MessageQueue->currentRow(), 0);
     QCOMPARE(w->statusText(), QStringLiteral("2 Messages in Queue"));
+}
+
+// A second single send while the first is under way used to save the
+// emptied queue over queue.dat, losing the messages set aside there.
+void tst_QueueCommands::secondSingleSendKeepsSetAside()
+{
+    frmMain *w = open();
+    QVERIFY(w);
+    for (const char *m : {"waiting 1", "waiting 2"}) {
+        compose(QLatin1String(m), "Beta");
+        w->mnuQueue->trigger();
+    }
+    compose(QStringLiteral("urgent"), "Alpha");
+    w->mnuSendSingle->trigger();
+    w->timSendMessages->stop();
+    QVERIFY(w->MoveQueueToSendList());
+
+    compose(QStringLiteral("urgent too"), "Alpha");
+    m_prompts.clear();
+    w->mnuSendSingle->trigger();
+    QCOMPARE(m_prompts.size(), 1);
+    QVERIFY2(m_prompts.first().text.contains(QStringLiteral("being sent")),
+             qPrintable(m_prompts.first().text));
+    QVector<QueueEntry> saved;
+    QVERIFY(DataFiles::loadQueue(w->state().folder.queue(), &saved).ok());
+    QCOMPARE(messages(saved), QStringList({"waiting 1", "waiting 2"}));
+    QCOMPARE(w->txtMessage->toPlainText(), QStringLiteral("urgent too"));
+
+    // The first one's run ends: the set-aside messages come back.
+    w->state().queue.resetSendList();
+    QVERIFY(!w->MoveQueueToSendList());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->timCheckSingleMessageSent->isActive(), 5000);
+    QCOMPARE(messages(w->state().queue.queue), QStringList({"waiting 1", "waiting 2"}));
 }
 
 void tst_QueueCommands::emptyQueueSaveRemovesFile()

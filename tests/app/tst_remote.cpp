@@ -33,7 +33,10 @@ class TestRemote : public QObject
     void resetData()
     {
         Fixture::clearOutbox(root());
+        // A window destroyed without being closed leaves its unsent messages
+        // behind, as a killed program does; each case starts without them.
         QFile::remove(DataFolder{root()}.queue());
+        QFile::remove(DataFolder{root()}.unsent());
         m_prompts.clear();
     }
 
@@ -217,6 +220,27 @@ private Q_SLOTS:
         QVERIFY(!w.timSendMessages->isActive()); // queuing alone sends nothing
     }
 
+    // During a call (the busy-line wait included) Queue and Send are
+    // disabled in the menus; automation must queue and send all the same,
+    // the message going out in the next run.
+    void commandsRunDuringACall()
+    {
+        frmMain w;
+        w.mnuQueue->setEnabled(false);
+        w.mnuSend->setEnabled(false);
+        QCOMPARE(call(QStringLiteral("TellaroQueueMessage"), {"44", "20", "7946000", 1, "mid-call"})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        QCOMPARE(w.state().queue.count(), 1);
+        QCOMPARE(w.state().queue.queue.at(1).Message, QStringLiteral("mid-call"));
+        QCOMPARE(call(QStringLiteral("TellaroSendMessages")).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(w.timSendMessages->isActive());
+        // The compose boxes fall back to their captions for the next message.
+        QCOMPARE(w.cmbGroupName->currentIndex(), -1);
+        QCOMPARE(w.cmbGroupName->placeholderText(), QStringLiteral("Group Names"));
+        w.timSendMessages->stop();
+    }
+
     void queueByName_data()
     {
         QTest::addColumn<QString>("name");
@@ -238,6 +262,8 @@ private Q_SLOTS:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(w.state().queue.count(), number.isEmpty() ? 0 : 1);
         if (!number.isEmpty()) {
+            // The centre box shows the recipient's centre, as if chosen there.
+            QCOMPARE(w.Services->currentText(), w.state().queue.queue.at(1).ServiceName);
             QCOMPARE(w.state().queue.queue.at(1).Number, number);
             QCOMPARE(w.state().queue.queue.at(1).Message, QStringLiteral("see you"));
         }

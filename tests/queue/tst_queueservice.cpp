@@ -4,6 +4,7 @@
 #include "queue/queueservice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void unknownCentreAndName();
     void handOverEndsRun();
     void saveAndRestore();
+    void unsentFollowsEveryChange();
+    void startAfterCrashTakesUnsent();
+    void setAsideSurvivesLostQueueFile();
 };
 
 void tst_QueueService::queueing()
@@ -173,3 +177,103 @@ void tst_QueueService::saveAndRestore()
 
 QTEST_GUILESS_MAIN(tst_QueueService)
 #include "tst_queueservice.moc"
+
+namespace {
+QStringList unsentOnDisk(const Rig &r)
+{
+    QVector<QueueEntry> t;
+    if (!DataFiles::loadQueue(r.folder.unsent(), &t).ok() || t.isEmpty())
+        return {QStringLiteral("<unreadable>")};
+    return messages(t);
+}
+} // namespace
+
+// What a SIGKILL at any moment would leave: every message without an outbox
+// record is in unsent.dat, and none that has one.
+void tst_QueueService::unsentFollowsEveryChange()
+{
+    Rig r;
+    r.service.keepUnsentOnDisk();
+    QCOMPARE(unsentOnDisk(r), QStringList());
+
+    r.service.queueMessage(draft("Alpha", "one"));
+    r.service.queueMessage(draft("Orange", "two"));
+    r.service.queueMessage(draft("Alpha", "three"));
+    // Queuing is written at the next turn of the event loop, not per message.
+    QTRY_COMPARE(unsentOnDisk(r), QStringList({"one", "two", "three"}));
+
+    // Handed over to a run: the SendList is on disk, in sending order.
+    QVERIFY(r.service.moveQueueToSendList());
+    r.service.queueMessage(draft("Alpha", "four"));
+    r.service.flushUnsent();
+    QCOMPARE(unsentOnDisk(r), QStringList({"one", "three", "two", "four"}));
+
+    // The head gets its record: at once it is no longer unsent, although
+    // the run still holds it until it moves on.
+    r.service.writeRecord(QStringLiteral("Message Sent Successfully"), *r.table.head());
+    QCOMPARE(unsentOnDisk(r), QStringList({"three", "two", "four"}));
+    r.table.AdvanceSendList();
+    QTRY_COMPARE(unsentOnDisk(r), QStringList({"three", "two", "four"}));
+
+    // A message removed by the user is gone from disk too.
+    r.service.removeEntry(1);
+    QTRY_COMPARE(unsentOnDisk(r), QStringList({"three", "two"}));
+
+    // Orderly shut-down: queue.dat takes everything unsent, unsent.dat goes.
+    QVERIFY(r.service.saveQueue({}, QueueService::Saving::AllUnsent).ok());
+    r.service.stopKeepingUnsent();
+    QVERIFY(!QFileInfo::exists(r.folder.unsent()));
+    QVector<QueueEntry> saved;
+    QVERIFY(DataFiles::loadQueue(r.folder.queue(), &saved).ok());
+    QCOMPARE(messages(saved), QStringList({"three", "two"}));
+}
+
+// A start that finds unsent.dat follows a run that died: its messages are
+// queued again, ahead of nothing else, and a stale queue.dat is not mixed in.
+void tst_QueueService::startAfterCrashTakesUnsent()
+{
+    Rig before;
+    before.service.keepUnsentOnDisk();
+    before.service.queueMessage(draft("Alpha", "old"));
+    QVERIFY(before.service.saveQueue().ok()); // queue.dat: "old"
+    before.service.queueMessage(draft("Alpha", "new"));
+    QVERIFY(before.service.moveQueueToSendList());
+    before.service.writeRecord(QStringLiteral("Message Sent Successfully"), *before.table.head());
+    before.service.flushUnsent();
+    // ... and the program is killed here.
+
+    QueueTable table;
+    QueueService after(table, before.centres, before.directory, before.folder,
+                       [] { return QDateTime::currentDateTime(); });
+    QVERIFY(after.hasSavedQueue());
+    QVERIFY(after.loadSavedQueue().ok());
+    QCOMPARE(messages(table.queue), QStringList({"new"}));
+    QVERIFY(table.messageCounter >= 2);
+    QCOMPARE(after.queueMessage(draft("Alpha", "next")), true);
+    QVERIFY(table.queue.last().MessageId > 2);
+}
+
+// A single send sets the queue aside in queue.dat; the messages also stay in
+// memory and in unsent.dat, so losing queue.dat meanwhile loses none.
+void tst_QueueService::setAsideSurvivesLostQueueFile()
+{
+    Rig r;
+    r.service.keepUnsentOnDisk();
+    r.service.queueMessage(draft("Alpha", "waiting 1"));
+    r.service.queueMessage(draft("Orange", "waiting 2"));
+    QVERIFY(r.service.saveQueue().ok());
+    r.service.setQueueAside();
+    QVERIFY(r.service.singleSendInProgress());
+    r.service.queueMessage(draft("Alpha", "urgent"));
+    r.service.flushUnsent();
+    QCOMPARE(unsentOnDisk(r), QStringList({"waiting 1", "waiting 2", "urgent"}));
+
+    QVERIFY(r.service.moveQueueToSendList());
+    r.service.writeRecord(QStringLiteral("Message Sent Successfully"), *r.table.head());
+    r.table.AdvanceSendList();
+    QVERIFY(QFile::remove(r.folder.queue()));
+    QVERIFY(r.service.restoreSavedQueue());
+    QVERIFY(!r.service.singleSendInProgress());
+    QCOMPARE(messages(r.table.queue), QStringList({"waiting 1", "waiting 2"}));
+    QTRY_COMPARE(unsentOnDisk(r), QStringList({"waiting 1", "waiting 2"}));
+}

@@ -1,6 +1,7 @@
 #include "centre.h"
 
 #include "recorder.h"
+#include "tapcheck.h"
 #include "protocols/tapblock.h"
 #include "store/ansi.h"
 
@@ -269,7 +270,7 @@ private:
         const QByteArray block = m_in.left(end + 1);
         const QByteArray check = m_in.mid(end + 1, 3);
         m_in.remove(0, end + 4 + (haveCr ? 1 : 0));
-        if (checksumChars(checksum(block)) != check) {
+        if (SimTap::checkCharacters(block) != check) {
             badBlock();
             return true;
         }
