@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 qint16 SubstituteNumber(qint16 code)
 {
@@ -21,6 +22,15 @@ qint16 SubstituteNumber(qint16 code)
 
 void FindNonNumber(QString &text)
 {
+    bool digitsOnly = true;
+    for (const QChar c : std::as_const(text)) {
+        if (c < u'0' || c > u'9') {
+            digitsOnly = false;
+            break;
+        }
+    }
+    if (digitsOnly)
+        return;
     // Every character as read is examined once; kept ones move down in place.
     int kept = 0;
     for (int i = 0; i < text.size(); ++i) {
@@ -167,20 +177,17 @@ bool splitFields(const QString &line, Fields *fields)
         ++pos;
         QString value;
         for (;;) {
-            if (pos >= n)
+            const qsizetype quote = line.indexOf(u'"', pos);
+            if (quote < 0)
                 return false; // the field never closes
-            const QChar c = line.at(pos);
-            if (c == u'"') {
-                if (pos + 1 < n && line.at(pos + 1) == u'"') {
-                    value += u'"';
-                    pos += 2;
-                    continue;
-                }
-                ++pos;
-                break;
+            value += QStringView(line).mid(pos, quote - pos);
+            if (quote + 1 < n && line.at(quote + 1) == u'"') {
+                value += u'"';
+                pos = quote + 2;
+                continue;
             }
-            value += c;
-            ++pos;
+            pos = quote + 1;
+            break;
         }
         *out[k] = value;
     }

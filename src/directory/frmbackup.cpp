@@ -25,7 +25,8 @@ public:
 }
 
 DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
-                                   const char *objectName, QWidget *parent)
+                                   const char *objectName, const QString &explanation,
+                                   QWidget *parent)
     : QDialog(parent)
     , m_data(data)
 {
@@ -33,6 +34,9 @@ DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
     setWindowTitle(title);
     setModal(true);
 
+    lblExplain = new QLabel(explanation, this);
+    lblExplain->setObjectName(QStringLiteral("lblExplain"));
+    lblExplain->setWordWrap(true);
     auto *lblFolder = new QLabel(QStringLiteral("&Folder:"), this);
     txtFolder = new QLineEdit(this);
     txtFolder->setObjectName(QStringLiteral("txtFolder"));
@@ -58,14 +62,15 @@ DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *layout = new QGridLayout(this);
-    layout->addWidget(Dir1, 0, 0, 1, 2);
-    layout->addWidget(lblFolder, 1, 0);
-    layout->addWidget(txtFolder, 1, 1);
+    layout->addWidget(lblExplain, 0, 0, 1, 2);
+    layout->addWidget(Dir1, 1, 0, 1, 2);
+    layout->addWidget(lblFolder, 2, 0);
+    layout->addWidget(txtFolder, 2, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
+    layout->addLayout(buttons, 3, 0, 1, 2);
 
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
@@ -96,7 +101,10 @@ void DataFolderWindow::setChosenFolder(const QString &folder)
 }
 
 frmBackup::frmBackup(const DataFolder &data, QWidget *parent)
-    : DataFolderWindow(data, QStringLiteral("Backup To ..."), "frmBackup", parent)
+    : DataFolderWindow(data, QStringLiteral("Backup To ..."), "frmBackup",
+                       QStringLiteral("Choose the folder to copy the service centres, the "
+                                      "Telephone Directory and the groups into."),
+                       parent)
 {
 }
 
@@ -130,7 +138,11 @@ void frmBackup::cmdOK_Click()
 }
 
 frmRestore::frmRestore(const DataFolder &data, QWidget *parent)
-    : DataFolderWindow(data, QStringLiteral("Restore From ..."), "frmRestore", parent)
+    : DataFolderWindow(data, QStringLiteral("Restore From ..."), "frmRestore",
+                       QStringLiteral("Choose the folder that holds the backup. The service "
+                                      "centres, the Telephone Directory and the groups there "
+                                      "replace those of Tellaro."),
+                       parent)
 {
 }
 

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QFileSystemModel;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -17,6 +18,7 @@ class DataFolderWindow : public QDialog
 {
     Q_OBJECT
 public:
+    QLabel *lblExplain = nullptr;
     QTreeView *Dir1 = nullptr;
     QLineEdit *txtFolder = nullptr;
     QPushButton *cmdOK = nullptr;
@@ -33,7 +35,7 @@ public Q_SLOTS:
 
 protected:
     DataFolderWindow(const DataFolder &data, const QString &title, const char *objectName,
-                     QWidget *parent);
+                     const QString &explanation, QWidget *parent);
 
     DataFolder m_data;
     DataBackup::Result m_result;

@@ -73,7 +73,7 @@ frmImport::frmImport(QVector<DirectoryEntry> *directory, const DataFolder &folde
     layout->addLayout(options);
     layout->addWidget(fraMessage, 1);
     layout->addLayout(buttons);
-    resize(520, 300);
+    resize(520, 270);
 
     openFileChooser = [this](QWidget *owner) {
         // Only existing files; links are not followed.

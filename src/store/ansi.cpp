@@ -36,6 +36,19 @@ int code(QChar c)
 
 QByteArray fromUnicode(const QString &text)
 {
+    // Most text is ASCII or Latin-1 letters, which are their own codes:
+    // converted in one pass. Only text with a character Windows-1252 puts
+    // elsewhere goes character by character.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text.toLatin1();
     QByteArray out;
     out.resize(text.size());
     for (int i = 0; i < text.size(); ++i)
@@ -45,10 +58,14 @@ QByteArray fromUnicode(const QString &text)
 
 QString toUnicode(const QByteArray &bytes)
 {
-    QString out;
-    out.resize(bytes.size());
-    for (int i = 0; i < bytes.size(); ++i)
-        out[i] = fromCode(uchar(bytes.at(i)));
+    // Latin-1 is Windows-1252 except for 0x80..0x9F, which are fixed after.
+    QString out = QString::fromLatin1(bytes);
+    QChar *p = out.data();
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t u = p[i].unicode();
+        if (u >= 0x80 && u < 0xA0)
+            p[i] = fromCode(u);
+    }
     return out;
 }
 
