@@ -7,8 +7,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qdbus-qt6
-  xvfb xauth dbus socat poppler-utils fonts-dejavu-core
+  xvfb xauth dbus socat poppler-utils fonts-dejavu-core strace
   desktop-file-utils appstream man-db dpkg-dev
+  clang libclang-rt-14-dev
   "$@"
 )
 missing=()

@@ -33,3 +33,6 @@ run_suite() {
 
 run_suite build/test
 run_suite build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF
+# Every fuzz target for a short while under AddressSanitizer and UBSan:
+# properties of the readers and the dialogue, checked on fresh inputs.
+scripts/fuzz.sh 10

@@ -1,6 +1,7 @@
 #include "app/remote.h"
 
 #include "app/frmmain.h"
+#include "queue/numberfields.h"
 #include "queue/textprep.h"
 
 #include <QDBusConnection>
@@ -66,6 +67,17 @@ bool Remote::checkText(const char *argument, const QString &value, int maxChars)
     return false;
 }
 
+// A number takes only what the compose panel's number fields accept, so a
+// client cannot smuggle a CR (an extra TAP field or menu answer) into a call.
+bool Remote::checkNumber(const char *argument, const QString &value)
+{
+    if (isNumberFieldText(value))
+        return true;
+    fail(Automation::kInvalidArgument,
+         QStringLiteral("%1 may hold only the digits 0 to 9 and \"+\"").arg(QLatin1String(argument)));
+    return false;
+}
+
 // A message the line cannot carry is refused before any field is touched,
 // as the queue command would refuse it; the caller gets the reason.
 bool Remote::checkCarried(const QString &message)
@@ -109,7 +121,9 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
     if (!checkText("Message", Message, Automation::kMaxMessageChars) || !checkCarried(Message)
         || !checkText("Country", Country, Automation::kMaxFieldChars)
         || !checkText("Area", Area, Automation::kMaxFieldChars)
-        || !checkText("Number", Number, Automation::kMaxFieldChars))
+        || !checkText("Number", Number, Automation::kMaxFieldChars)
+        || !checkNumber("Country", Country) || !checkNumber("Area", Area)
+        || !checkNumber("Number", Number))
         return;
     m_main.setMessageText(Message);
     m_main.setRecipient(Country, Area, Number);

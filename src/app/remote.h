@@ -9,7 +9,8 @@
 // choose a recipient, a centre or a group, queue, send), exactly as a person
 // at the window would; Remote keeps no state of its own.
 // Arguments arrive from another program, so every one is checked before it
-// touches a field: texts have a length limit, indexes must name an item.
+// touches a field: texts have a length limit, numbers hold only what the
+// number fields accept, indexes must name an item.
 // A failure is a D-Bus error reply; fields set before the failing step keep
 // their new contents.
 //
@@ -59,6 +60,7 @@ public Q_SLOTS:
 
 private:
     bool checkText(const char *argument, const QString &value, int maxChars);
+    bool checkNumber(const char *argument, const QString &value);
     bool checkIndex(const char *argument, int index, int count);
     bool checkCarried(const QString &message);
     void fail(const char *errorName, const QString &text);

@@ -2,6 +2,7 @@
 
 #include "directory/directoryedit.h"
 #include "store/ansi.h"
+#include "store/safesave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ Result writeExport(const QString &path, const QVector<DirectoryEntry> &directory
     const QByteArray bytes = exportBytes(directory, progress);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || f.write(bytes) != bytes.size() || !f.commit()) {
+        || !SafeSave::writeWhole(f, bytes) || !SafeSave::commit(f)) {
         result.ok = false;
         result.message = QStringLiteral("%1 could not be written: %2").arg(path, f.errorString());
     }
@@ -259,7 +260,7 @@ FileResult saveImportedDirectory(const DataFolder &folder, const QVector<Directo
         old.close();
         QSaveFile bak(folder.phonesBak());
         if (!bak.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-            || bak.write(bytes) != bytes.size() || !bak.commit()) {
+            || !SafeSave::writeWhole(bak, bytes) || !SafeSave::commit(bak)) {
             result.error = FileError::Io;
             result.message = QStringLiteral("%1 could not be written: %2")
                                  .arg(fileName(folder.phonesBak()), bak.errorString());

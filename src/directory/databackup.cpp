@@ -1,6 +1,7 @@
 #include "directory/databackup.h"
 
 #include "store/datafiles.h"
+#include "store/safesave.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ std::unique_ptr<QSaveFile> stage(const Copy &c, const QByteArray &bytes, QString
     }
     if (c.secret)
         f->setPermissions(ownerOnly());
-    if (f->write(bytes) != bytes.size()) {
+    if (!SafeSave::writeWhole(*f, bytes)) {
         *why = QStringLiteral("cannot be written: %1").arg(f->errorString());
         return nullptr;
     }
@@ -162,7 +163,7 @@ Result backup(const DataFolder &data, const QString &target)
         if (!readAll(c.from, &bytes, &why))
             return fail(result, c.from, QStringLiteral("%1 %2").arg(c.from, why));
         std::unique_ptr<QSaveFile> f = stage(c, bytes, &why);
-        if (!f || !f->commit()) {
+        if (!f || !SafeSave::commit(*f)) {
             if (why.isEmpty())
                 why = QStringLiteral("cannot be written: %1").arg(f->errorString());
             return fail(result, c.to, QStringLiteral("%1 %2").arg(c.to, why));
@@ -239,7 +240,7 @@ Result restore(const DataFolder &data, const QString &source)
         staged.push_back(std::move(f));
     }
     for (size_t i = 0; i < staged.size(); ++i) {
-        if (!staged[i]->commit())
+        if (!SafeSave::commit(*staged[i]))
             return fail(result, copies.at(int(i)).to,
                         QStringLiteral("%1 cannot be written: %2")
                             .arg(QDir::toNativeSeparators(copies.at(int(i)).to),

@@ -31,11 +31,38 @@ QString tabField(const QString &text, int from)
     return text.mid(start, cr < 0 ? -1 : cr - start);
 }
 
+// Where a label starts. The program writes every label at the start of a
+// line, and a record's text fields (a status that quotes a name, say) may
+// hold label words too, so a label at a line start is taken first; a record
+// that has none there is read by the first occurrence anywhere, as before.
+int findLabel(const QString &text, const QString &label)
+{
+    for (int at = text.indexOf(label); at >= 0; at = text.indexOf(label, at + 1)) {
+        if (at == 0 || text.at(at - 1) == u'\n')
+            return at;
+    }
+    return text.indexOf(label);
+}
+
 // A missing label makes the readers work on the whole text.
 int labelOrStart(const QString &text, const QString &label)
 {
-    const int at = text.indexOf(label);
+    const int at = findLabel(text, label);
     return at < 0 ? 0 : at;
+}
+
+// A field that the record gives one line: a control character in it (a CR LF
+// in a name handed over by another program) would start a line of its own
+// that the readers take for a field of the record, so it becomes a blank.
+QString oneLine(const QString &field)
+{
+    QString out = field;
+    for (QChar &c : out) {
+        const ushort u = c.unicode();
+        if (u < 32 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            c = u' ';
+    }
+    return out;
 }
 
 QString writeError(int err)
@@ -114,9 +141,9 @@ QString recordText(const QString &status, const QueueEntry &entry,
     QString t;
     t += QStringLiteral("Date: \t") + longDate(now.date()) + kCrLf;
     t += QStringLiteral("Time: \t") + longTime(now.time()) + kCrLf;
-    t += QStringLiteral("Status: \t") + status + kCrLf;
-    t += QStringLiteral("Sent To: \t+") + recipientDigits(entry) + kCrLf;
-    t += QStringLiteral("Using: \t") + centreName + QStringLiteral(" Pager Network") + kCrLf;
+    t += QStringLiteral("Status: \t") + oneLine(status) + kCrLf;
+    t += QStringLiteral("Sent To: \t+") + oneLine(recipientDigits(entry)) + kCrLf;
+    t += QStringLiteral("Using: \t") + oneLine(centreName) + QStringLiteral(" Pager Network") + kCrLf;
     t += kCrLf;
     t += QStringLiteral("Message: ") + kCrLf;
     t += kCrLf;
@@ -190,7 +217,7 @@ QString readSentTo(const QString &text)
 
 QString readStatus(const QString &text)
 {
-    const int at = text.indexOf(QStringLiteral("Status:"));
+    const int at = findLabel(text, QStringLiteral("Status:"));
     const int start = at < 0 ? 0 : qMin(at + 9, int(text.size()));
     const int cr = text.indexOf(u'\r', start);
     return text.mid(start, cr < 0 ? -1 : cr - start);
@@ -211,7 +238,7 @@ QString readPreview(const QString &text)
 QString readResendCentre(const QString &text)
 {
     const QString suffix = QStringLiteral("Pager Network");
-    const int at = text.indexOf(QStringLiteral("Using:"));
+    const int at = findLabel(text, QStringLiteral("Using:"));
     if (at >= 0) {
         // The name ends before " Pager Network" on its own line. Searching
         // the whole text instead would stop at a status such as "Pager
@@ -239,7 +266,7 @@ QString readResendMessage(const QString &text)
 {
     // Past "Message: " and two CR LF pairs; a record without the label is
     // resent whole.
-    const int at = text.indexOf(QStringLiteral("Message:"));
+    const int at = findLabel(text, QStringLiteral("Message:"));
     QString message = at < 0 ? text : text.mid(at + 13);
     if (message.endsWith(kCrLf))
         message.chop(2);

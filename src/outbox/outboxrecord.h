@@ -35,7 +35,11 @@ WriteResult WriteOutboxRecord(const QString &outboxFolder, const QString &status
                               const QueueEntry &entry, const QString &centreName,
                               const QDateTime &now);
 
-// Field readers: case-sensitive, first occurrence, never rewriting a file.
+// Status, recipient and centre are written on one line each: control
+// characters in them become blanks. The message line is written as queued.
+//
+// Field readers: case-sensitive, never rewriting a file. A label is looked
+// for at the start of a line first, then anywhere (first occurrence).
 QString readDate(const QString &text);
 QString readTime(const QString &text);
 QString readSentTo(const QString &text);

@@ -58,6 +58,16 @@ QString DialogueEngine::buildTapBlock(const QString &fields)
     return Ansi::toUnicode(Tap::buildBlock(Ansi::fromUnicode(fields)));
 }
 
+QString DialogueEngine::tapBlockFor(const QueueEntry &entry)
+{
+    // Each field is made transparent on its own, so a control character left
+    // in it (the yen sign's 3 is ETX, a CR would start another field) cannot
+    // end the block or the field early; the CRs between fields stay plain.
+    const QByteArray fields = Tap::escapeField(Ansi::fromUnicode(recipientDigits(entry))) + Tap::CR
+                              + Tap::escapeField(Ansi::fromUnicode(entry.Message)) + Tap::CR;
+    return Ansi::toUnicode(Tap::buildBlock(fields));
+}
+
 const QueueEntry *DialogueEngine::head() const
 {
     return m_sendList.size() > 1 ? &m_sendList.at(1) : nullptr;
@@ -98,6 +108,8 @@ void DialogueEngine::callEnded()
     m_tapCount = 0;
     m_networkCount = 0;
     m_moreInCall = false;
+    m_blockSends = 0;
+    m_blockOutstanding = false;
 }
 
 void DialogueEngine::endCall()
@@ -150,7 +162,22 @@ void DialogueEngine::processResponse(const QString &text)
 
     if (m_buffer.contains(QString(kNak) + kCr)) {
         if (m_expected == QString(kAck)) {
-            // The block was refused: the message is done with either way.
+            if (!m_blockOutstanding) {
+                // No block waits for its answer (a repeated NAK during the
+                // pause before the next block): nothing to send again, and
+                // the next message, not yet sent, is not refused for it.
+                checksFromPassword();
+                return;
+            }
+            // NAK means the block arrived damaged (line noise, a bad
+            // checksum), not that the centre refuses the page: send it again
+            // in this call, and give up only when the third copy fails too.
+            if (m_blockSends < kMaxBlockSends) {
+                resendTapBlock();
+                checksFromPassword();
+                return;
+            }
+            m_blockOutstanding = false;
             rejectHead();
             if (m_moreInCall) {
                 waitSecs(2, [this] {
@@ -227,6 +254,12 @@ void DialogueEngine::answerTap()
         m_expected = QString(kAck);
         sendTapBlock();
     } else if (m_expected == QString(kAck)) {
+        // Only the answer to a block that is out counts: a repeated ACK
+        // during the pause before the next block must not mark that next
+        // message, not yet sent, as delivered.
+        if (!m_blockOutstanding)
+            return;
+        m_blockOutstanding = false;
         succeedHead();
         if (m_moreInCall) {
             waitSecs(2, [this] { sendTapBlock(); });
@@ -269,12 +302,31 @@ void DialogueEngine::sendTapBlock()
         return;
     }
     m_moreInCall = false;
+    m_blockSends = 1;
     m_host.showStatus((m_sendAttempts == 0 ? QStringLiteral("Sending Message #")
                                            : QStringLiteral("Failed - Re-Sending Message #"))
                       + QString::number(entry.MessageId) + QStringLiteral("  "));
     decideMoreInCall(m_tapCount);
     m_host.showHead(entry);
-    m_host.sendText(buildTapBlock(recipientDigits(entry) + kCr + entry.Message + kCr));
+    m_blockOutstanding = true;
+    m_host.sendText(tapBlockFor(entry));
+}
+
+void DialogueEngine::resendTapBlock()
+{
+    const QueueEntry *h = head();
+    if (!h) {
+        endCall();
+        return;
+    }
+    // The same block once more. MoreInCall and the messages-in-call count
+    // were settled when it first went out, and a copy sent because of line
+    // noise is no new send attempt toward the dial limit.
+    ++m_blockSends;
+    m_host.showStatus(QStringLiteral("Failed - Re-Sending Message #") + QString::number(h->MessageId)
+                      + QStringLiteral("  "));
+    m_blockOutstanding = true;
+    m_host.sendText(tapBlockFor(*h));
 }
 
 void DialogueEngine::decideMoreInCall(int &count)

@@ -16,7 +16,9 @@
 //
 //   TAP:      "ID=" -> logon line; ESC "[p" -> the head as one checksummed
 //             block; ACK -> the head is recorded as sent and leaves the
-//             SendList, then either the next block or EOT CR.
+//             SendList, then either the next block or EOT CR; NAK -> the
+//             block arrived damaged and goes again, three copies in all
+//             before the message is recorded as rejected.
 //   networks: number prompt -> the recipient's digits; text prompt -> the
 //             message; acceptance -> recorded, next entry or CR and hang-up.
 //
@@ -91,6 +93,9 @@ public:
     static constexpr int kLogonPasswordStart = 4;
     // STX + fields + ETX + three checksum characters + CR (BuildTapBlock).
     static QString buildTapBlock(const QString &fields);
+    // The block for a message: pager ID and text, each field made
+    // transparent (control characters as SUB + character + 64).
+    static QString tapBlockFor(const QueueEntry &entry);
 
     const QString &expectedReply() const { return m_expected; }
     const QString &replyBuffer() const { return m_buffer; }
@@ -108,6 +113,7 @@ private:
     void answerTap();
     void answerNetwork();
     void sendTapBlock();
+    void resendTapBlock();
     void decideMoreInCall(int &count);
     void rejectHead();
     void succeedHead();
@@ -128,6 +134,12 @@ private:
     int m_networkCount = 0;
     qint32 m_lastSentId = -1;
     int m_sendAttempts = 0;
+    // Copies of the current block sent in this call; a NAK asks for another
+    // until kMaxBlockSends have gone out.
+    int m_blockSends = 0;
+    static constexpr int kMaxBlockSends = 3;
+    // A block went out and its ACK or NAK has not come yet.
+    bool m_blockOutstanding = false;
     std::vector<PendingWait> m_waits;
     quint32 m_nextWaitId = 0;
 };

@@ -10,6 +10,34 @@ int checksum(const QByteArray &stxToEtx)
     return int(sum);
 }
 
+QByteArray escapeField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (char c : field) {
+        if (uchar(c) < 32)
+            out.append(SUB).append(char(c + 64));
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+QByteArray unescapeField(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == SUB && i + 1 < field.size()) {
+            out.append(char(field.at(++i) - 64));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 QByteArray checksumChars(int sum)
 {
     QByteArray out(3, '0');

@@ -12,8 +12,16 @@ constexpr char EOT = 0x04;
 constexpr char ACK = 0x06;
 constexpr char CR = 0x0D;
 constexpr char NAK = 0x15;
+constexpr char SUB = 0x1A;
 constexpr char ESC = 0x1B;
 constexpr char RS = 0x1E;
+
+// Transparency: a control character (below 32) inside a field would be read
+// as framing (ETX ends the block, CR the field), so it goes as SUB followed by
+// the character plus 64. unescapeField undoes it; a SUB at the very end (no
+// character after it) is kept as it is.
+QByteArray escapeField(const QByteArray &field);
+QByteArray unescapeField(const QByteArray &field);
 
 // Sum of the bytes, kept to 12 bits: never overflows however long the block.
 int checksum(const QByteArray &stxToEtx);

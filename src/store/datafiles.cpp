@@ -1,6 +1,7 @@
 #include "store/datafiles.h"
 
 #include "store/ansi.h"
+#include "store/safesave.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -246,8 +247,9 @@ QString keepDamagedCopy(const QString &path, const QByteArray &bytes, bool secre
         return QString();
     if (secret)
         f.setPermissions(ownerOnly());
-    f.write(bytes);
-    return f.commit() ? copy : QString();
+    if (!SafeSave::writeWhole(f, bytes) || !SafeSave::commit(f))
+        return QString();
+    return copy;
 }
 
 struct LoadRules {
@@ -373,7 +375,7 @@ FileResult saveFile(const QString &path, const QVector<T> &table, bool secret,
     }
     if (secret)
         f.setPermissions(ownerOnly());
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!SafeSave::writeWhole(f, bytes) || !SafeSave::commit(f)) {
         result.error = FileError::Io;
         result.message = QStringLiteral("%1 could not be written: %2")
                              .arg(fileName(path), f.errorString());

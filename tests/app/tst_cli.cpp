@@ -203,6 +203,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("outcome"); // at the simulator, empty: no page
+        QTest::addColumn<int>("copies");      // how often the page reached it
         QTest::addColumn<QStringList>("outbox");
         QTest::addColumn<QString>("report"); // the start of a line standard error must hold
 
@@ -210,14 +211,20 @@ private Q_SLOTS:
         // in a message they are words like any other.
         QTest::newRow("words that Qt takes for its options")
             << false << QStringList{"Alice", "-reverse", "now", "-style", "fusion", "-session", "x"}
-            << QStringList() << 0 << "accepted" << QStringList{"Message Sent Successfully"}
+            << QStringList() << 0 << "accepted" << 1 << QStringList{"Message Sent Successfully"}
             << "There are no more messages in the queue";
         QTest::newRow("message accepted, no display")
             << true << QStringList{"Alice", "word1", "word2"} << QStringList() << 0 << "accepted"
-            << QStringList{"Message Sent Successfully"} << "Message Sent Successfully";
+            << 1 << QStringList{"Message Sent Successfully"} << "Message Sent Successfully";
         QTest::newRow("message refused by the centre, no display")
             << true << QStringList{"Alice", "word1", "word2"}
-            << QStringList{"--behaviour", "refuse-nak"} << 1 << "refused"
+            << QStringList{"--behaviour", "refuse-rs"} << 1 << "refused" << 1
+            << QStringList{"Message Rejected By Pager Company"}
+            << "There are no more messages in the queue";
+        // NAK asks for the block again: three copies, then it counts as refused.
+        QTest::newRow("every copy answered with NAK")
+            << false << QStringList{"Alice", "word1", "word2"}
+            << QStringList{"--behaviour", "refuse-nak"} << 1 << "refused" << 3
             << QStringList{"Message Rejected By Pager Company"}
             << "There are no more messages in the queue";
         // Refused before it is queued, with the reason in the outbox.
@@ -225,18 +232,18 @@ private Q_SLOTS:
             << false
             << QStringList{"Alice", "\u0393\u03B5\u03B9\u03AC", "\u03C3\u03BF\u03C5",
                            "\u03BA\u03CC\u03C3\u03BC\u03B5", "\u2713", "\U0001F600"}
-            << QStringList() << 1 << ""
+            << QStringList() << 1 << "" << 0
             << QStringList{"Aborted - Message holds characters that cannot be sent: U+0393, U+03B5, "
                            "U+03B9, U+03AC, U+03C3, U+03BF, U+03C5, U+03BA, U+03CC, U+03BC, U+2713, "
                            "U+1F600"}
             << "This message holds characters that cannot be sent to a pager: ";
         QTest::newRow("name not in the directory")
-            << false << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << ""
+            << false << QStringList{"Zed", "word1", "word2"} << QStringList() << 1 << "" << 0
             << QStringList{"Aborted - Zed is not in Telephone Directory"}
             << "Name Not in Telephone Directory";
         // The check would show a box; nobody is there to click it.
         QTest::newRow("entry without a number: the box goes to standard error")
-            << true << QStringList{"Dora", "word1"} << QStringList() << 1 << "" << QStringList()
+            << true << QStringList{"Dora", "word1"} << QStringList() << 1 << "" << 0 << QStringList()
             << "Tellaro: Please Enter A Telephone Number";
     }
     void commandLineRun()
@@ -246,6 +253,7 @@ private Q_SLOTS:
         QFETCH(QStringList, simArgs);
         QFETCH(int, exitCode);
         QFETCH(QString, outcome);
+        QFETCH(int, copies);
         QFETCH(QStringList, outbox);
         QFETCH(QString, report);
 
@@ -280,11 +288,11 @@ private Q_SLOTS:
         }
 
         const QList<QJsonObject> pages = simRecords(s);
-        QCOMPARE(pages.size(), outcome.isEmpty() ? 0 : 1);
-        if (!outcome.isEmpty()) {
-            QCOMPARE(pages.at(0).value("text").toString(), QStringList(args.mid(1)).join(u' '));
-            QCOMPARE(pages.at(0).value("recipient").toString(), recipient(args.at(0)));
-            QCOMPARE(pages.at(0).value("outcome").toString(), outcome);
+        QCOMPARE(pages.size(), copies);
+        for (const QJsonObject &page : pages) {
+            QCOMPARE(page.value("text").toString(), QStringList(args.mid(1)).join(u' '));
+            QCOMPARE(page.value("recipient").toString(), recipient(args.at(0)));
+            QCOMPARE(page.value("outcome").toString(), outcome);
         }
         QCOMPARE(Fixture::outboxStatuses(s.root()), outbox);
     }

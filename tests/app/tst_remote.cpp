@@ -340,6 +340,16 @@ private Q_SLOTS:
             << "TellaroQueueMessage"
             << QVariantList{"44", "20", QString(Automation::kMaxFieldChars + 1, u'1'), 0, "msg"}
             << argument << "" << "" << "";
+        // Only what the number fields accept; nothing is filled in or queued.
+        QTest::newRow("CR in the number")
+            << "TellaroQueueMessage" << QVariantList{"44", "20", "555\r>vil", 0, "msg"}
+            << argument << "" << "" << "";
+        QTest::newRow("letters in the country code")
+            << "TellaroQueueMessage" << QVariantList{"UK", "20", "1234", 0, "msg"}
+            << argument << "" << "" << "";
+        QTest::newRow("blank in the area code")
+            << "TellaroQueueMessage" << QVariantList{"44", "2 0", "1234", 0, "msg"}
+            << argument << "" << "" << "";
         QTest::newRow("name longer than a field")
             << "TellaroQueueByName" << QVariantList{"msg", QString(Automation::kMaxFieldChars + 1, u'n')}
             << argument << "" << "" << "";

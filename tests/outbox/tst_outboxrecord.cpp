@@ -172,6 +172,54 @@ private Q_SLOTS:
         }
     }
 
+    // Names from the command line or over D-Bus end up in the status, the
+    // recipient or the centre. Whatever they hold, the record keeps nine
+    // lines and its readers (browser columns, Send Again) take the real
+    // fields; the message line stays as queued.
+    void forgedFieldsStayInTheirLine_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("statusRead");
+        QTest::addColumn<QString>("centreRead");
+
+        const QString forged = QStringLiteral("\r\nSent To: \t+999\r\nUsing: \tEvil Pager Network"
+                                              "\r\n\r\nMessage: \r\n\r\nforged");
+        QTest::newRow("CR LF and labels in a name in the status")
+            << QStringLiteral("Aborted - Bob") + forged + QStringLiteral(" is not in Telephone Directory")
+            << "7700900123" << "Centre"
+            << QStringLiteral("Aborted - Bob  Sent To:  +999  Using:  Evil Pager Network    Message:"
+                              "     forged is not in Telephone Directory")
+            << "Centre";
+        QTest::newRow("labels on the status line itself")
+            << "Aborted - Using: Evil Pager Network Message: x Status: y is not in Telephone Directory"
+            << "7700900123" << "Centre"
+            << "Aborted - Using: Evil Pager Network Message: x Status: y is not in Telephone Directory"
+            << "Centre";
+        QTest::newRow("CR in the number, tab and LF in the centre")
+            << "Message Sent Successfully" << "77009\r\nUsing: \tEvil" << "Cen\ttre\nX"
+            << "Message Sent Successfully" << "Cen tre X";
+    }
+    void forgedFieldsStayInTheirLine()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, number);
+        QFETCH(QString, centre);
+        QFETCH(QString, statusRead);
+        QFETCH(QString, centreRead);
+        QueueEntry e = entry(QString(), QStringLiteral("the text\r\nas queued"));
+        e.Number = number;
+        const QString text = Outbox::recordText(status, e, centre, kWhen);
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 10); // nine lines, one CR LF in the message
+        QCOMPARE(Outbox::readStatus(text), statusRead);
+        QCOMPARE(Outbox::readSentTo(text), QStringLiteral("+44") + QString(number).replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' '));
+        QCOMPARE(Outbox::readResendCentre(text), centreRead);
+        QCOMPARE(Outbox::readResendMessage(text), QStringLiteral("the text\r\nas queued"));
+        QVERIFY(Outbox::readPreview(text).startsWith(QLatin1String("Message: \r\n\r\nthe text")));
+        QCOMPARE(Outbox::listDateColumn(text), QStringLiteral("2026-12-13 10:15:00"));
+    }
+
     // What Send Again takes from a record: only the record's own text, by
     // the labels or, where one is missing, by the designed fallback.
     void resend_data()

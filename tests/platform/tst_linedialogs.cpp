@@ -29,6 +29,8 @@ private Q_SLOTS:
     void addModemPorts();
     void modemsListAddRemoveQuery();
     void locationDialogSavesAndPreviews();
+    void modemListBounded_data();
+    void modemListBounded();
 
 private:
     QScopedPointer<QTemporaryDir> m_settings;
@@ -206,3 +208,46 @@ void tst_LineDialogs::locationDialogSavesAndPreviews()
 
 QTEST_MAIN(tst_LineDialogs)
 #include "tst_linedialogs.moc"
+
+void tst_LineDialogs::modemListBounded_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QList<int>>("present");   // entry numbers written to the file
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("huge size, two entries") << "2000000000" << QList<int>{1, 2} << 2 << true;
+    QTest::newRow("gap kept in place") << "3" << QList<int>{1, 3} << 3 << false;
+    QTest::newRow("size past the entries") << "10" << QList<int>{1} << 1 << false;
+    QTest::newRow("entries past the bound") << "300" << QList<int>{1, 256, 300} << 256 << true;
+    QTest::newRow("entry past the size") << "1" << QList<int>{1, 2} << 1 << false;
+    QTest::newRow("negative size") << "-5" << QList<int>{1} << 0 << false;
+}
+
+// The settings file is the user's text: a size of two thousand million must
+// not make the program build that many modems and die.
+void tst_LineDialogs::modemListBounded()
+{
+    QFETCH(QString, size);
+    QFETCH(QList<int>, present);
+    QFETCH(int, loaded);
+    QFETCH(bool, warned);
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
+                    QStringLiteral("Tellaro"));
+        s.remove(QStringLiteral("Modems"));
+        s.setValue(QStringLiteral("Modems/size"), size);
+        for (int i : present) {
+            s.setValue(QStringLiteral("Modems/%1/Name").arg(i), QStringLiteral("Modem %1").arg(i));
+            s.setValue(QStringLiteral("Modems/%1/Port").arg(i), QStringLiteral("/dev/null"));
+        }
+    }
+    if (warned)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("only the first 256 modems")));
+    const QVector<ModemEntry> modems = loadModems();
+    QCOMPARE(modems.size(), loaded);
+    for (int i : present) {
+        if (i <= loaded)
+            QCOMPARE(modems.at(i - 1).name, QStringLiteral("Modem %1").arg(i));
+    }
+    setModems({});
+}

@@ -75,21 +75,70 @@ private Q_SLOTS:
                 + QStringList{"status Failed - Logging On Again  ", "logon <ESC>PG1[secret]<CR>",
                               "status Sending Message #1  ", "head #1", b1, "left 1"});
 
-        QTest::newRow("NAK after the last block")
+        // NAK is line noise, not a refusal: the same block goes again in the
+        // same call, and does not count toward the dial limit (MaxDial 1).
+        const QString resend1 = QStringLiteral("status Failed - Re-Sending Message #1  ");
+        QTest::newRow("NAK then ACK: the block is sent again and delivered")
             << QStringList{m1}
-            << (toGoAhead + QStringList{"recv <NAK><CR>", "elapse", "recv <EOT>"})
+            << (QStringList{"maxDial 1"} + toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <ACK><CR>", "elapse", "recv <EOT>"})
             << (QStringList{on} + logon
-                + QStringList{"status Sending Message #1  ", "head #1", b1, rejected1,
-                              "removeHead", rejectedStatus, "wait 2", "send <EOT><CR>",
-                              "hangUp", "left"});
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, sent1,
+                              "removeHead", "status Message Sent Successfully  ", "wait 2",
+                              "send <EOT><CR>", "hangUp", "left"});
 
-        QTest::newRow("NAK after a block with more to follow")
-            << QStringList{m1, m2}
-            << (toGoAhead + QStringList{"recv <NAK><CR>", "elapse", "recv <ACK><CR>"})
+        // Three copies in all; only the third NAK rejects the message.
+        QTest::newRow("third NAK after the last block rejects it")
+            << QStringList{m1}
+            << (toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <NAK><CR>", "recv <NAK><CR>", "elapse",
+                              "recv <EOT>"})
             << (QStringList{on} + logon
-                + QStringList{"status Sending Message #1  ", "head #1", b1, rejected1,
-                              "removeHead", "wait 2", "status Sending Message #2  ", "head #2",
-                              b2, "record Message Sent Successfully #2", "removeHead",
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, resend1,
+                              b1, rejected1, "removeHead", rejectedStatus, "wait 2",
+                              "send <EOT><CR>", "hangUp", "left"});
+
+        // The next message starts with three copies of its own.
+        QTest::newRow("third NAK with more to follow, then the next block")
+            << QStringList{m1, m2}
+            << (toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <NAK><CR>", "recv <NAK><CR>", "elapse",
+                              "recv <NAK><CR>", "recv <ACK><CR>"})
+            << (QStringList{on} + logon
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, resend1,
+                              b1, rejected1, "removeHead", "wait 2",
+                              "status Sending Message #2  ", "head #2", b2,
+                              "status Failed - Re-Sending Message #2  ", b2,
+                              "record Message Sent Successfully #2", "removeHead",
+                              "status Message Sent Successfully  ", "wait 2", "left"});
+
+        // A NAK or ACK repeated during the pause before the next block
+        // answers nothing: the next message is neither refused nor recorded
+        // as sent before it went out.
+        QTest::newRow("repeated NAK and ACK while no block is out")
+            << QStringList{m1, m2, m3}
+            << (toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <NAK><CR>", "recv <NAK><CR>",
+                              "recv <NAK><CR>", "elapse", "recv <ACK><CR>", "recv <ACK><CR>",
+                              "elapse"})
+            << (QStringList{on} + logon
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, resend1,
+                              b1, rejected1, "removeHead", "wait 2",
+                              "status Sending Message #2  ", "head #2", b2,
+                              "record Message Sent Successfully #2", "removeHead", "wait 2",
+                              "status Sending Message #3  ", "head #3", b3, "left 3"});
+
+        // The count of copies belongs to the call: two NAKs, a broken line,
+        // and the next call again has three copies before a rejection.
+        QTest::newRow("NAK copies counted per call")
+            << QStringList{m1}
+            << (toGoAhead + QStringList{"recv <NAK><CR>", "recv <NAK><CR>", "hangup"} + toGoAhead
+                + QStringList{"recv <NAK><CR>", "recv <ACK><CR>"})
+            << (QStringList{on} + logon
+                + QStringList{"status Sending Message #1  ", "head #1", b1, resend1, b1, resend1,
+                              b1, on}
+                + logon
+                + QStringList{resend1, "head #1", b1, resend1, b1, sent1, "removeHead",
                               "status Message Sent Successfully  ", "wait 2", "left"});
 
         // Refusal words: the head is recorded and removed, the call ends, and
@@ -214,6 +263,22 @@ private Q_SLOTS:
         call.run({QStringLiteral("recv ID="), QStringLiteral("elapse"),
                   QStringLiteral("recv <ESC>[p")});
         QVERIFY(call.log.contains(QStringLiteral("send ") + readable(Ansi::toUnicode(expected))));
+    }
+
+    // Control characters left in a field (the pound sign's 1, the yen
+    // sign's 3 which is ETX, a CR in a number) go as SUB + character + 64,
+    // so the centre sees the block end at its own ETX and the fields intact.
+    void controlCharactersTransparent()
+    {
+        Call call({QStringLiteral("9|1|||x|x")});
+        call.sendList[1].Number = QStringLiteral("12\r3");
+        call.sendList[1].Message = QStringLiteral("\x01" "5 \x03");
+        call.run({QStringLiteral("recv ID="), QStringLiteral("elapse"),
+                  QStringLiteral("recv <ESC>[p")});
+        const QByteArray expected =
+            QByteArray::fromHex("0231321a4d330d1a4135201a430d033232390d");
+        QVERIFY2(call.log.contains(QStringLiteral("send ") + readable(Ansi::toUnicode(expected))),
+                 qPrintable(call.log.join(u'\n')));
     }
 
     // A long message whose byte sum passes 32767 is still sent, with the

@@ -43,6 +43,25 @@ private Q_SLOTS:
         b[5] = 'x';
         QVERIFY(!Tap::parseBlock(b, nullptr));
     }
+    void transparency_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::newRow("printable unchanged") << QByteArray("Call 555 @ 5$") << QByteArray("Call 555 @ 5$");
+        QTest::newRow("pound and yen codes") << QByteArray("\x01" "5\x03") << QByteArray("\x1A" "A5\x1A" "C");
+        QTest::newRow("framing characters") << QByteArray("\x02\r\x1B\x04") << QByteArray("\x1A" "B\x1A" "M\x1A[\x1A" "D");
+        QTest::newRow("SUB and NUL") << QByteArray("\x1A\0", 2) << QByteArray("\x1A" "Z\x1A@");
+        QTest::newRow("high bytes unchanged") << QByteArray("\xA5\x7F\x80") << QByteArray("\xA5\x7F\x80");
+    }
+    void transparency()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, escaped);
+        QCOMPARE(Tap::escapeField(field), escaped);
+        QCOMPARE(Tap::unescapeField(escaped), field);
+        for (char c : escaped)
+            QVERIFY(uchar(c) >= 32 || c == Tap::SUB);
+    }
     void protocolSelection_data()
     {
         QTest::addColumn<QString>("name");

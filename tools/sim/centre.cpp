@@ -155,6 +155,21 @@ void Centre::recordMessage(const QString &recipient, const QByteArray &text, boo
 
 namespace {
 
+// TAP transparency undone with the simulator's own code, so that it stays an
+// independent check of what the program sends: SUB + character + 64 stands
+// for a control character inside a field.
+QByteArray fromTransparent(const QByteArray &field)
+{
+    QByteArray out;
+    for (int i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\x1A' && i + 1 < field.size())
+            out.append(char(field.at(++i) - 0x40));
+        else
+            out.append(field.at(i));
+    }
+    return out;
+}
+
 // A paging terminal. It prompts "ID=" for every CR until the caller logs on
 // with ESC "PG1" + password + CR, then takes checksummed blocks; a message
 // may span several blocks (ETB ends a block within a transaction, US a block
@@ -304,8 +319,8 @@ private:
         }
         if (!m_partial.isEmpty())
             m_fields << m_partial;
-        const QString pagerId = m_fields.isEmpty() ? QString() : QString::fromLatin1(m_fields.at(0));
-        const QByteArray text = m_fields.size() > 1 ? m_fields.at(1) : QByteArray();
+        const QString pagerId = m_fields.isEmpty() ? QString() : QString::fromLatin1(fromTransparent(m_fields.at(0)));
+        const QByteArray text = m_fields.size() > 1 ? fromTransparent(m_fields.at(1)) : QByteArray();
         m_fields.clear();
         m_partial.clear();
 

@@ -5,10 +5,13 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QSettings>
 
 #include <poll.h>
 #include <unistd.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSerialLine)
 
 namespace Telephony {
 
@@ -57,8 +60,28 @@ PortSpec PortSpec::parse(const QString &port)
 QVector<ModemEntry> loadModems()
 {
     QSettings s = settingsStore();
+    return loadModems(s);
+}
+
+QVector<ModemEntry> loadModems(QSettings &s)
+{
     QVector<ModemEntry> out;
-    const int n = s.beginReadArray(QStringLiteral("Modems"));
+    const int size = s.beginReadArray(QStringLiteral("Modems"));
+    // The size is only a number in a text file: a wrong one must not make us
+    // build millions of empty modems. No more than kMaxModems are used, and
+    // none past the last entry the file actually holds (positions stay as
+    // written, since service centres refer to modems by position).
+    int last = 0;
+    for (const QString &group : s.childGroups()) {
+        bool ok = false;
+        const int index = group.toInt(&ok);
+        if (ok && index > last && index <= qMin(size, kMaxModems))
+            last = index;
+    }
+    if (size > kMaxModems)
+        qCWarning(lcSerialLine, "settings: [Modems] size=%d; only the first %d modems are used",
+                  size, kMaxModems);
+    const int n = last;
     for (int i = 0; i < n; ++i) {
         s.setArrayIndex(i);
         ModemEntry m;

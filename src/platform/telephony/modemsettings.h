@@ -28,7 +28,11 @@ struct PortSpec {
     static PortSpec parse(const QString &port);
 };
 
+// The most modems the settings store may list; entries past it are ignored
+// with one log line.
+constexpr int kMaxModems = 256;
 QVector<ModemEntry> loadModems();
+QVector<ModemEntry> loadModems(QSettings &settings);
 void saveModems(const QVector<ModemEntry> &modems);
 // The same into a given settings file (the demo and test set-ups write the
 // file before the program reads it).
