@@ -104,9 +104,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     // Each subsystem wires its own commands once every widget exists.
     setupCompose();
+    setupLineCommands();
     setupQueueCommands();
     setupFailureNotices();
-    setupLineCommands();
     setupRemote();
     setupDataCommands();
 
@@ -259,8 +259,7 @@ void frmMain::buildWidgets()
 
     lblEvent = new QLabel(c);
     lblEvent->setObjectName(QStringLiteral("lblEvent"));
-    // Starts at the idle state, so that InitializeTapi's "1" is no change
-    // and does not release a call that was never placed.
+    // The call session starts at the idle state.
     lblEvent->setText(QStringLiteral("1"));
     lblEvent->hide();
 
@@ -424,12 +423,6 @@ void frmMain::buildTimers()
     };
     timAnimate = timer("timAnimate", 1000, true);
     timCheckSingleMessageSent = timer("timCheckSingleMessageSent", 4000, true);
-    timSendMessages = timer("timSendMessages", 4000, false);
-    timCommEvent = timer("timCommEvent", 1, false);
-    timSendCR = timer("timSendCR", 2000, false);
-    timResponse = timer("timResponse", 1000, false);
-    timUnloadfrmResponse = timer("timUnloadfrmResponse", 500, false);
-    timSafetyTimer = timer("timSafetyTimer", 60000, false);
     tmrCommandLine = timer("tmrCommandLine", 5000, false);
     tmrCommandCompleted = timer("tmrCommandCompleted", 500, false);
     connect(timAnimate, &QTimer::timeout, this, &frmMain::animate);

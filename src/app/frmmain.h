@@ -36,6 +36,7 @@ class ToolIcon;
 class DebugPanes;
 class frmDebug;
 class QueueService;
+class CallSession;
 
 class frmMain : public QMainWindow
 {
@@ -95,7 +96,7 @@ public:
     QLabel *lblTextCounter = nullptr;
     QLabel *lblTotal = nullptr;
     QLineEdit *txtInfo = nullptr;
-    QLabel *lblEvent = nullptr; // hidden; carries the last call state
+    QLabel *lblEvent = nullptr; // hidden; mirrors the last call state
 
     // --- queue panel ---
     QGroupBox *fraQueue = nullptr;
@@ -124,7 +125,9 @@ public:
     QMenu *mnuDebug = nullptr;
     QMenu *mnuPopUp = nullptr;
 
-    // --- timers (design intervals; scaled through Clock) ---
+    // --- timers (design intervals; scaled through Clock). The call
+    // session owns timSendMessages, timCommEvent, timSendCR, timResponse,
+    // timUnloadfrmResponse and timSafetyTimer; these point to them. ---
     QTimer *timAnimate = nullptr;
     QTimer *timCheckSingleMessageSent = nullptr;
     QTimer *timSendMessages = nullptr;
@@ -253,7 +256,6 @@ private:
     void editSelectedQueueEntry(); // double-click and mnuEdit
     void MessageQueue_Click();
     void MessageQueue_PopUp(const QPoint &pos);
-    void timSendMessages_Timer();
     void timCheckSingleMessageSent_Timer();
     bool composeChecksPass();
     void queueForName(QString &Name, NameQueueKind kind);
@@ -270,13 +272,15 @@ private:
     // --- frmmain_line.cpp private state ---
 public:
     // The send run. The timSendMessages tick does nothing while a run is
-    // active; otherwise it prepares the SendList and hands it over here.
+    // active; otherwise it prepares the SendList and hands it over.
     bool sendRunActive() const;
     void startSendRun();
+    CallSession &callSession() { return *m_call; }
 private:
-    class LineGlue; // telephony, serial link, dialogue and send run
-    LineGlue *m_line = nullptr;
-    void lblEvent_Change();
+    class LineView; // the window as the call session's CallView
+    LineView *m_lineView = nullptr;
+    CallSession *m_call = nullptr;
+    void applyCallLimits(); // MaxDial and Timeout to the session
     void destroyLine(); // from the destructor, while every widget exists
 
     // --- frmmain_notices.cpp ---

@@ -101,7 +101,6 @@ void frmMain::setupQueueCommands()
     });
     connect(m_queue, &QueueService::queueReplaced, this, &frmMain::showQueueList);
 
-    connect(timSendMessages, &QTimer::timeout, this, &frmMain::timSendMessages_Timer);
     connect(timCheckSingleMessageSent, &QTimer::timeout, this,
             &frmMain::timCheckSingleMessageSent_Timer);
 }
@@ -307,16 +306,6 @@ void frmMain::mnuSendSingle_Click()
 bool frmMain::MoveQueueToSendList()
 {
     return m_queue->moveQueueToSendList();
-}
-
-void frmMain::timSendMessages_Timer()
-{
-    timSendMessages->stop();
-    if (sendRunActive())
-        return; // a step of the run is under way; its hang-up re-arms the timer
-    if (!MoveQueueToSendList())
-        return;
-    startSendRun();
 }
 
 // ------------------------------------------------------ saving and restoring

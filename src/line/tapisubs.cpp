@@ -108,12 +108,6 @@ void TAPISubs::log(const QString &text)
         m_log->AppendTapiLog(text);
 }
 
-void TAPISubs::publishCaption(const QString &caption)
-{
-    if (setEventCaption)
-        setEventCaption(caption);
-    emit eventCaptionChanged(caption);
-}
 
 QString TAPISubs::TapiErrorText(qint32 code)
 {
@@ -181,7 +175,7 @@ QString TAPISubs::DigitModesText(quint32 bits)
 
 void TAPISubs::InitializeTapi()
 {
-    publishCaption(QStringLiteral("1"));
+    emit lineInitialized();
     const qint32 r = lineInitialize(
         &LineApp,
         [this](quint32 h, quint32 m, quint32 i, quint32 p1, quint32 p2, quint32 p3) {
@@ -450,7 +444,6 @@ void TAPISubs::LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstan
             return;
         }
         emit callStateChanged(dwParam1, dwParam2);
-        publishCaption(QString::number(dwParam1));
     } else if (dwMessage == LINE_REPLY) {
         log(QStringLiteral("LineReply ") + TapiMessageName(LINE_REPLY) + QStringLiteral(" ReqID: ")
             + QString::number(qint32(dwParam1)));
@@ -459,15 +452,14 @@ void TAPISubs::LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstan
     }
 }
 
-TAPISubs::Reaction TAPISubs::reactionFor(const QString &caption)
+TAPISubs::Reaction TAPISubs::reactionFor(quint32 state)
 {
-    if (caption == QLatin1String("256"))
-        return Reaction::Connected;
-    if (caption == QLatin1String("16384"))
-        return Reaction::Disconnected;
-    if (caption == QLatin1String("1"))
-        return Reaction::Idle;
-    return Reaction::None;
+    switch (state) {
+    case LINECALLSTATE_CONNECTED: return Reaction::Connected;
+    case LINECALLSTATE_DISCONNECTED: return Reaction::Disconnected;
+    case LINECALLSTATE_IDLE: return Reaction::Idle;
+    default: return Reaction::None;
+    }
 }
 
 void TAPISubs::ReleaseCall()

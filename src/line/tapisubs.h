@@ -9,9 +9,8 @@
 // did.
 //
 // Call states come back through LineCallback on the UI thread. The callback
-// only logs, remembers an offered call and publishes the state as decimal
-// text (the caption of the main window's hidden lblEvent); the window reacts
-// to caption changes through reactionFor() and ReleaseCall().
+// only logs, remembers an offered call and raises callStateChanged; the call
+// session reacts (see reactionFor and ReleaseCall).
 #include "platform/telephony/telephony.h"
 
 #include <QByteArray>
@@ -32,11 +31,6 @@ class TAPISubs : public QObject
 public:
     explicit TAPISubs(DebugPanes *log, QObject *parent = nullptr);
     ~TAPISubs() override;
-
-    // Called with the new caption of lblEvent ("256", "16384", "1", ...).
-    // The main window sets its label's text from it; the label's change
-    // handler then reacts (see reactionFor). The signal carries the same.
-    std::function<void(const QString &caption)> setEventCaption;
 
     // --- module-wide state, as the line code keeps it ---
     quint32 LineApp = 0;
@@ -90,24 +84,25 @@ public:
     void LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstance,
                       quint32 dwParam1, quint32 dwParam2, quint32 dwParam3);
 
-    // What lblEvent_Change does for a caption:
+    // What the call session does when a call state arrives that differs
+    // from the last one:
     //   Connected    -> show "Connected  ", then OpenCommPort
     //   Disconnected -> CallUp = true, then HangUp
     //   Idle         -> ReleaseCall()
     enum class Reaction { None, Connected, Disconnected, Idle };
-    static Reaction reactionFor(const QString &caption);
+    static Reaction reactionFor(quint32 state);
     // The idle reaction: DeallocateCall, then CloseLine.
     void ReleaseCall();
 
 Q_SIGNALS:
-    void eventCaptionChanged(const QString &caption);
-    // Every call state as it arrives, with the disconnect mode (dwParam2)
-    // of a disconnected call.
+    // Every call state of the current call as it arrives, with the
+    // disconnect mode (dwParam2) of a disconnected call.
     void callStateChanged(quint32 state, quint32 mode);
+    // InitializeTapi: the line layer starts with no call, in the idle state.
+    void lineInitialized();
 
 private:
     void log(const QString &text);
-    void publishCaption(const QString &caption);
     void releaseEarlierCall(quint32 hCall);
     void closeEarlierLine(quint32 line);
 

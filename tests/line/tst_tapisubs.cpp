@@ -25,6 +25,7 @@ private Q_SLOTS:
     void modeTexts_data();
     void modeTexts();
     void callbackLogs();
+    void sessionReactsToChangesOnly();
     void listsDevicesWithUnavailableOnes();
     void noDevicesLeavesListAlone();
     void openLineAndFailures();
@@ -128,7 +129,8 @@ void tst_TAPISubs::callbackLogs()
     DebugPanes panes;
     TAPISubs tapi(&panes);
     QStringList captions;
-    tapi.setEventCaption = [&](const QString &c) { captions << c; };
+    QObject::connect(&tapi, &TAPISubs::callStateChanged, &tapi,
+                     [&](quint32 state, quint32) { captions << QString::number(state); });
     tapi.LineCallback(77, 2, 0, 256, 0, 0);
     tapi.LineCallback(78, 2, 0, 2, 0, 0); // offered: only replaces the call handle
     tapi.LineCallback(0, 12, 0, 5, 0, 0);
@@ -141,6 +143,34 @@ void tst_TAPISubs::callbackLogs()
                             "003: LineReply LINE_REPLY [12] ReqID: 5\r\n"
                             "004: LINE_LINEDEVSTATE [8] hDevice=9, dwMessage=8, dwInstance=1, "
                             "dwParam1=2, dwParam2=3, dwParam3=-1\r\n"));
+}
+
+// The call session reacts to a call state only when it differs from the
+// last one, and shows each new one in its view's mirror.
+void tst_TAPISubs::sessionReactsToChangesOnly()
+{
+    Rig rig;
+    rig.tapi.InitializeTapi(); // idle at start: no change, nothing released
+    QCOMPARE(rig.caption, QStringLiteral("1"));
+    QVERIFY(!rig.panes.tapiLog().contains(QStringLiteral("lineDeallocateCall")));
+
+    const auto state = [&rig](quint32 s) { rig.tapi.LineCallback(5, 2, 0, s, 0, 0); };
+    state(Telephony::LINECALLSTATE_DISCONNECTED);
+    QCOMPARE(rig.caption, QStringLiteral("16384"));
+    QCOMPARE(rig.hangUps, 1);
+    QVERIFY(!rig.callUp);
+    state(Telephony::LINECALLSTATE_DISCONNECTED); // the same again: no second hang-up
+    QCOMPARE(rig.hangUps, 1);
+    state(Telephony::LINECALLSTATE_IDLE);         // idle releases the call
+    QCOMPARE(rig.caption, QStringLiteral("1"));
+    QVERIFY(rig.panes.tapiLog().contains(QStringLiteral("lineDeallocateCall")));
+    // A restart of the line layer after a disconnected call releases it too.
+    state(Telephony::LINECALLSTATE_DISCONNECTED);
+    const int released = rig.panes.tapiLog().count(QStringLiteral("lineDeallocateCall"));
+    rig.tapi.InitializeTapi();
+    QCOMPARE(rig.caption, QStringLiteral("1"));
+    QCOMPARE(rig.panes.tapiLog().count(QStringLiteral("lineDeallocateCall")), released + 1);
+    QCOMPARE(rig.hangUps, 2);
 }
 
 void tst_TAPISubs::listsDevicesWithUnavailableOnes()

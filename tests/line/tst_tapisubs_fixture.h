@@ -1,11 +1,14 @@
 #pragma once
 // What the line tests share: a private settings store with the modems and
 // the dialling location written into it, a scripted modem on a real
-// pseudo-terminal, the simulator, and a rig that wires TAPISubs and
-// SerialLink together the way the main window does.
+// pseudo-terminal, the simulator, and a rig around the program's real
+// CallSession.
 #include "diagnostics/debugpanes.h"
+#include "line/callsession.h"
+#include "line/callview.h"
 #include "line/seriallink.h"
 #include "line/tapisubs.h"
+#include "queue/queueservice.h"
 #include "platform/telephony/modemsettings.h"
 
 #include <QProcess>
@@ -147,59 +150,61 @@ private:
     QString m_port;
 };
 
-// TAPISubs and SerialLink joined as the main window joins them: the caption
-// change reactions, a CallUp flag and a HangUp that closes the link and
-// drops the call.
+// A view that records what the call session shows. Every hang-up shows
+// "Disconnecting  " first, so counting it counts hang-ups.
+struct RecordingView : CallView {
+    QString status;
+    QString caption = QStringLiteral("1"); // the mirror of the last call state
+    int hangUps = 0;
+
+    void showCallStatus(const QString &text) override
+    {
+        status = text;
+        if (text == QLatin1String("Disconnecting  "))
+            ++hangUps;
+    }
+    void showCallState(quint32 state) override { caption = QString::number(state); }
+    void showHead(const QueueEntry &) override {}
+    void resetComposePanel() override {}
+    void setCallingState(bool) override {}
+    void disableStopIcon() override {}
+    bool askYesNo(const QString &) override { return false; }
+    int showNoResponsePrompt(int) override { return 0; }
+    void closeNoResponsePrompt() override {}
+};
+
+// The program's real call session over empty tables, with its line layer
+// and serial link at hand, so a test can dial by hand and watch how the
+// session reacts to the call states.
 struct Rig {
     DebugPanes panes;
-    TAPISubs tapi{&panes};
-    SerialLink link{&panes, &tapi};
+    QTemporaryDir home;
+    DataFolder folder{home.path()};
+    QueueTable table;
+    QVector<ServiceCentre> centres;
+    QVector<DirectoryEntry> directory;
+    QueueService queue{table, centres, directory, folder,
+                       [] { return QDateTime::currentDateTime(); }};
     bool callUp = false;
-    // The label starts at the idle caption, so start-up's "1" is no change.
-    QString caption = QStringLiteral("1");
+    RecordingView view;
+    CallSession session{view, queue, centres, callUp, &panes};
+    TAPISubs &tapi = session.tapi();
+    SerialLink &link = session.link();
+    QString &caption = view.caption;
+    QString &status = view.status;
+    const int &hangUps = view.hangUps;
     QList<quint32> states;
     QList<quint32> modes;
     QStringList responses;
-    QString status;
-    int hangUps = 0;
 
     Rig()
     {
-        tapi.setEventCaption = [this](const QString &c) {
-            if (c == caption)
-                return; // the label signals changes only
-            caption = c;
-            switch (TAPISubs::reactionFor(c)) {
-            case TAPISubs::Reaction::Connected:
-                status = QStringLiteral("Connected  ");
-                link.OpenCommPort();
-                break;
-            case TAPISubs::Reaction::Disconnected:
-                callUp = true;
-                hangUp();
-                break;
-            case TAPISubs::Reaction::Idle:
-                tapi.ReleaseCall();
-                break;
-            default:
-                break;
-            }
-        };
         QObject::connect(&tapi, &TAPISubs::callStateChanged, &tapi,
                          [this](quint32 s, quint32 m) { states << s; modes << m; });
-        link.processResponse = [this](const QString &t) { responses << t; };
-        link.callUp = [this] { return callUp; };
-        link.setCallUp = [this](bool v) { callUp = v; };
-        link.showStatus = [this](const QString &t) { status = t; };
+        QObject::connect(&session, &CallSession::textReceived, &session,
+                         [this](const QString &t) { responses << t; });
     }
-    void hangUp()
-    {
-        ++hangUps;
-        link.CloseCommPort();
-        if (callUp)
-            tapi.DropCall();
-        callUp = false;
-    }
+    void hangUp() { session.HangUp(); }
     // Opens line 0 and places a call to number; returns MakeCall's result.
     int dial(const QString &number, quint32 device = 0)
     {
