@@ -109,6 +109,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupFailureNotices();
     setupRemote();
     setupDataCommands();
+    setupOutbox();
 
     Form_Load();
 }
@@ -918,14 +919,10 @@ void frmMain::toolIconClicked(int index)
         txtMessage->setFocus();
         break;
     case 2: mnuHangUp->trigger(); break;
-    case 3: {
-        if (debugUnlock())
-            break;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        mnuLog->trigger();
-        QApplication::restoreOverrideCursor();
+    case 3:
+        if (!debugUnlock())
+            mnuLog->trigger(); // the hourglass is mnuLog's own
         break;
-    }
     case 4: mnuContents->trigger(); break;
     case 5: mnuWhatsThis->trigger(); break;
     case 6: mnuExit->trigger(); break;

@@ -9,6 +9,7 @@
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
 //   frmmain_remote.cpp   command line and the automation methods
 //   frmmain_data.cpp     CSV import and export, backup and restore, debug mode
+//   frmmain_outbox.cpp   the sent-messages browser and Send Again
 // Widget and timer members carry the design's names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
@@ -37,6 +38,9 @@ class DebugPanes;
 class frmDebug;
 class QueueService;
 class CallSession;
+namespace Outbox {
+struct ResendFields;
+}
 
 class frmMain : public QMainWindow
 {
@@ -186,6 +190,7 @@ private:
     void setupQueueCommands();  // frmmain_queue.cpp (also creates frmDebug)
     void setupLineCommands();   // frmmain_line.cpp
     void setupRemote();         // frmmain_remote.cpp
+    void setupOutbox();         // frmmain_outbox.cpp: mnuLog and Send Again
     // Load step 3: InitializeTapi (frmmain_line.cpp).
     void InitializeTapi();
     // Load step 6: the dialling location's country code; false when the
@@ -282,6 +287,13 @@ private:
     CallSession *m_call = nullptr;
     void applyCallLimits(); // MaxDial and Timeout to the session
     void destroyLine(); // from the destructor, while every widget exists
+
+    // --- frmmain_outbox.cpp ---
+    void mnuLog_Click();
+public:
+    // Send Again: the record's fields into the compose panel, then queued.
+    void resendRecord(const Outbox::ResendFields &fields);
+private:
 
     // --- frmmain_notices.cpp ---
     void setupFailureNotices();

@@ -237,17 +237,24 @@ QString readPreview(const QString &text)
 
 QString readResendCentre(const QString &text)
 {
-    const int start = qMin(labelOrStart(text, QStringLiteral("Using:")) + 8, int(text.size()));
-    // The name ends before " Pager Network" on the same line. Searching the
-    // whole text instead would stop at a status such as "Pager Network
-    // Details not Found", which comes earlier in the record.
-    const int cr = text.indexOf(u'\r', start);
-    const QString line = text.mid(start, cr < 0 ? -1 : cr - start);
-    const QString suffix = QStringLiteral(" Pager Network");
-    if (line.endsWith(suffix))
-        return line.chopped(suffix.size());
-    const int at = line.indexOf(QStringLiteral("Pager Network"));
-    return at < 0 ? line : line.left(qMax(0, at - 1));
+    const QString suffix = QStringLiteral("Pager Network");
+    const int at = text.indexOf(QStringLiteral("Using:"));
+    if (at >= 0) {
+        // The name ends before " Pager Network" on its own line. Searching
+        // the whole text instead would stop at a status such as "Pager
+        // Network Details not Found", which comes earlier in the record.
+        const int start = qMin(at + 8, int(text.size()));
+        const int cr = text.indexOf(u'\r', start);
+        const QString line = text.mid(start, cr < 0 ? -1 : cr - start);
+        const int p = line.indexOf(suffix);
+        if (p >= 0)
+            return line.left(qMax(0, p - 1));
+        // No "Pager Network": the rest of the record stays in the name, so
+        // it matches no centre rather than a wrong one.
+        return text.mid(start);
+    }
+    const int p = text.indexOf(suffix);
+    return p < 0 ? text : text.left(qMax(0, p - 1));
 }
 
 QString readResendRecipient(const QString &text)
@@ -257,11 +264,27 @@ QString readResendRecipient(const QString &text)
 
 QString readResendMessage(const QString &text)
 {
-    const int at = labelOrStart(text, QStringLiteral("Message:"));
-    QString message = text.mid(at + 13);
+    // Past "Message: " and two CR LF pairs; a record without the label is
+    // resent whole.
+    const int at = text.indexOf(QStringLiteral("Message:"));
+    QString message = at < 0 ? text : text.mid(at + 13);
     if (message.endsWith(kCrLf))
         message.chop(2);
     return message;
+}
+
+ResendFields resendFields(const QString &text)
+{
+    ResendFields f;
+    const QString to = readResendRecipient(text);
+    // The record keeps the digits without separators; the fixed split
+    // gives back the same digit string to dial.
+    f.countryCode = to.mid(1, 2);
+    f.areaCode = to.mid(3, 4);
+    f.number = to.mid(7);
+    f.message = readResendMessage(text);
+    f.centre = readResendCentre(text);
+    return f;
 }
 
 QString readFile(const QString &path)

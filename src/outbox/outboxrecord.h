@@ -51,4 +51,17 @@ QString readResendRecipient(const QString &text);
 QString readResendMessage(const QString &text);
 QString readFile(const QString &path); // whole file as Windows-1252 text
 
+// What Send Again puts back into the compose panel: the recipient split at
+// fixed places (two digits of country code, four of area code, the rest as
+// number), the message and the centre's name. Every field comes from the
+// record; a missing label leaves the designed fallback text in its place.
+struct ResendFields {
+    QString countryCode;
+    QString areaCode;
+    QString number;
+    QString message;
+    QString centre;
+};
+ResendFields resendFields(const QString &text);
+
 } // namespace Outbox

@@ -5,6 +5,7 @@
 #include "diagnostics/frmpassword.h"
 #include "directory/frmbackup.h"
 #include "directory/frmimport.h"
+#include "outbox/frmfolders.h"
 #include "platform/datalocation.h"
 #include "store/datafiles.h"
 #include "support/testenv.h"
@@ -166,8 +167,17 @@ void tst_DataCommands::debugUnlock()
             p->cmdOK->click();
         });
     }
+    // Without the pair the icon opens the sent-messages browser instead.
+    bool browsed = false;
+    if (entry == QLatin1String(kNoPrompt)) {
+        onModal<frmFolders>([&](frmFolders *f) {
+            browsed = true;
+            f->reject();
+        });
+    }
     clickIcon3(w.get());
     QCOMPARE(prompted, entry != QLatin1String(kNoPrompt));
+    QCOMPARE(browsed, entry == QLatin1String(kNoPrompt));
     QCOMPARE(debugMenuVisible(w.get()), visible);
     QCOMPARE(debugMode(), setting);
     QCOMPARE(m_prompts.size(), box.isEmpty() ? 0 : 1);

@@ -220,6 +220,43 @@ private Q_SLOTS:
         QCOMPARE(Outbox::listDateColumn(text), QStringLiteral("2026-12-13 10:15:00"));
     }
 
+    // What Send Again takes from a record: only the record's own text, by
+    // the labels or, where one is missing, by the designed fallback.
+    void resend_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields"); // country, area, number, centre, message
+
+        const QString tail = QStringLiteral("\r\n\r\nMessage: \r\n\r\nHello\r\nthere\r\n");
+        QTest::newRow("twelve digits split 2/4/6")
+            << QStringLiteral("Date: \tx\r\nSent To: \t+447700900123\r\nUsing: \tOrange Pager Network") + tail
+            << QStringList{"44", "7700", "900123", "Orange", "Hello\r\nthere"};
+        QTest::newRow("unknown centre")
+            << QStringLiteral("Sent To: \t+1555123\r\nUsing: \tUnknown Pager Network") + tail
+            << QStringList{"15", "5512", "3", "Unknown", "Hello\r\nthere"};
+        QTest::newRow("no Pager Network: the rest stays in the name")
+            << QStringLiteral("Sent To: \t+447700900123\r\nUsing: \tOrange") + tail
+            << QStringList{"44", "7700", "900123", QStringLiteral("Orange") + tail,
+                           "Hello\r\nthere"};
+        QTest::newRow("no Message label: the whole text")
+            << QStringLiteral("Sent To: \t+447700900123\r\nUsing: \tOrange Pager Network\r\n")
+            << QStringList{"44", "7700", "900123", "Orange",
+                           "Sent To: \t+447700900123\r\nUsing: \tOrange Pager Network"};
+        QTest::newRow("no Sent To: the first TAB field")
+            << QStringLiteral("Date: \tSunday\r\nUsing: \tC Pager Network") + tail
+            << QStringList{"un", "day", "", "C", "Hello\r\nthere"};
+        QTest::newRow("short recipient") << QStringLiteral("Sent To: \t+4")
+                                         << QStringList{"4", "", "", "Sent To: \t+4",
+                                                        "Sent To: \t+4"};
+    }
+    void resend()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        const Outbox::ResendFields f = Outbox::resendFields(text);
+        QCOMPARE((QStringList{f.countryCode, f.areaCode, f.number, f.centre, f.message}), fields);
+    }
+
     // The long date on line 1 must read back as the same date on every day.
     void longDateReadsBack()
     {
