@@ -238,7 +238,7 @@ QString readPreview(const QString &text)
 QString readResendCentre(const QString &text)
 {
     const QString suffix = QStringLiteral("Pager Network");
-    const int at = text.indexOf(QStringLiteral("Using:"));
+    const int at = findLabel(text, QStringLiteral("Using:"));
     if (at >= 0) {
         // The name ends before " Pager Network" on its own line. Searching
         // the whole text instead would stop at a status such as "Pager
@@ -266,7 +266,7 @@ QString readResendMessage(const QString &text)
 {
     // Past "Message: " and two CR LF pairs; a record without the label is
     // resent whole.
-    const int at = text.indexOf(QStringLiteral("Message:"));
+    const int at = findLabel(text, QStringLiteral("Message:"));
     QString message = at < 0 ? text : text.mid(at + 13);
     if (message.endsWith(kCrLf))
         message.chop(2);
