@@ -46,6 +46,12 @@ namespace {
 constexpr int kBaseWidth = 480;
 constexpr int kMargin = 10;
 constexpr int kRowH = 24;
+constexpr int kCaptionH = 16;
+// The geometry was drawn for a 9-point desktop font. A larger font (12
+// points is common) scales the compose panel's positions and sizes with it,
+// so captions neither overlap nor clip; at 9 points or less it is exactly
+// as designed. The panels' fixed twips and the toolbar icons do not scale.
+constexpr double kDesignedPoints = 9.0;
 
 
 QLabel *caption(const QString &text, QWidget *parent, int x, int y)
@@ -130,23 +136,32 @@ void frmMain::buildWidgets()
     setCentralWidget(m_central);
     QWidget *c = m_central;
     const int band = Toolbar::bandHeight();
+    m_fontScale = qMax(1.0, QFontInfo(font()).pointSizeF() / kDesignedPoints);
+    auto px = [this](int designed) { return qRound(designed * m_fontScale); };
+    const QFontMetrics fm(font());
+    // A row holds a line edit or combo box with its frame around the text.
+    m_rowH = qMax(px(kRowH), fm.height() + 10);
+    const int rowH = m_rowH;
+    const int capH = qMax(px(kCaptionH), fm.height() + 1);
+    const int baseWidth = px(kBaseWidth);
 
     Services = new QComboBox(c);
     Services->setObjectName(QStringLiteral("Services"));
-    Services->setGeometry(0, 4, 170, kRowH);
+    // Within the toolbar's band, whose height the icons fix.
+    Services->setGeometry(0, 4, px(170), qMin(rowH, band - 8));
     Services->setToolTip(QStringLiteral("Service Centers"));
     Services->installEventFilter(this);
 
     int y = band + 6;
     caption(QStringLiteral("Name"), c, kMargin, y);
-    caption(QStringLiteral("Country"), c, 218, y);
-    y += 16;
+    caption(QStringLiteral("Country"), c, px(218), y);
+    y += capH;
     Names = new QComboBox(c);
     Names->setObjectName(QStringLiteral("Names"));
     Names->setEditable(true);
     Names->setInsertPolicy(QComboBox::NoInsert);
     Names->setCompleter(nullptr); // completion is ours, as designed below
-    Names->setGeometry(kMargin, y, 200, kRowH);
+    Names->setGeometry(kMargin, y, px(200), rowH);
     Names->lineEdit()->setPlaceholderText(QStringLiteral("Names"));
     Names->lineEdit()->installEventFilter(this);
     Names->installEventFilter(this);
@@ -158,7 +173,7 @@ void frmMain::buildWidgets()
 
     Country = new QComboBox(c);
     Country->setObjectName(QStringLiteral("Country"));
-    Country->setGeometry(218, y, 140, kRowH);
+    Country->setGeometry(px(218), y, px(140), rowH);
     Country->addItems(countryNames());
     Country->setCurrentIndex(-1);
     Country->installEventFilter(this);
@@ -169,39 +184,40 @@ void frmMain::buildWidgets()
 
     fraDirectory = new QGroupBox(QStringLiteral("Directory"), c);
     fraDirectory->setObjectName(QStringLiteral("fraDirectory"));
-    fraDirectory->setGeometry(kBaseWidth - kMargin - 108, band + 2, 108, 52);
+    fraDirectory->setGeometry(baseWidth - kMargin - px(108), band + 2, px(108),
+                             qMax(52, capH + ToolIcon::kSize + 8));
     fraDirectory->installEventFilter(this);
 
-    y += kRowH + 6;
+    y += rowH + px(6);
     caption(QStringLiteral("Country code"), c, kMargin, y);
-    caption(QStringLiteral("Area code"), c, 104, y);
-    caption(QStringLiteral("Number"), c, 198, y);
-    y += 16;
+    caption(QStringLiteral("Area code"), c, px(104), y);
+    caption(QStringLiteral("Number"), c, px(198), y);
+    y += capH;
     auto numberField = [&](const char *name, int x, int w) {
         auto *e = new QLineEdit(c);
         e->setObjectName(QLatin1String(name));
-        e->setGeometry(x, y, w, kRowH);
+        e->setGeometry(x, y, w, rowH);
         e->installEventFilter(this);
         return e;
     };
-    txtCountryCode = numberField("txtCountryCode", kMargin, 86);
-    txtAreaCode = numberField("txtAreaCode", 104, 86);
-    txtNumber = numberField("txtNumber", 198, 160);
+    txtCountryCode = numberField("txtCountryCode", kMargin, px(86));
+    txtAreaCode = numberField("txtAreaCode", px(104), px(86));
+    txtNumber = numberField("txtNumber", px(198), px(160));
 
-    y += kRowH + 8;
+    y += rowH + px(8);
     caption(QStringLiteral("Message"), c, kMargin, y);
-    y += 16;
+    y += capH;
     txtMessage = new QPlainTextEdit(c);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
-    txtMessage->setGeometry(kMargin, y, kBaseWidth - 2 * kMargin, 64);
+    txtMessage->setGeometry(kMargin, y, baseWidth - 2 * kMargin, px(64));
     txtMessage->setTabChangesFocus(true);
     txtMessage->installEventFilter(this);
     connect(txtMessage, &QPlainTextEdit::textChanged, this, &frmMain::messageChanged);
-    y += 64 + 2;
+    y += px(64) + 2;
 
     fraLogo = new QFrame(c);
     fraLogo->setObjectName(QStringLiteral("fraLogo"));
-    fraLogo->setGeometry(kMargin, y, 260, 34);
+    fraLogo->setGeometry(kMargin, y, px(260), qMax(34, capH * 2));
     fraLogo->installEventFilter(this);
     Picture1 = new QLabel(fraLogo);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -219,10 +235,10 @@ void frmMain::buildWidgets()
     lblTextCounter = new QLabel(QStringLiteral("0"), c);
     lblTextCounter->setObjectName(QStringLiteral("lblTextCounter"));
     lblTextCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTextCounter->setGeometry(kBaseWidth - kMargin - 100, y + 2, 56, 18);
+    lblTextCounter->setGeometry(baseWidth - kMargin - px(100), y + 2, px(56), capH + 2);
     lblTotal = new QLabel(QStringLiteral("/0"), c);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
-    lblTotal->setGeometry(kBaseWidth - kMargin - 44, y + 2, 44, 18);
+    lblTotal->setGeometry(baseWidth - kMargin - px(44), y + 2, px(44), capH + 2);
 
     linQueueSeparator = etchedLine(c, "linQueueSeparator");
 
@@ -264,8 +280,8 @@ void frmMain::buildWidgets()
     lblEvent->setText(QStringLiteral("1"));
     lblEvent->hide();
 
-    m_baseWidth = kBaseWidth;
-    m_baseHeight = fraLogo->geometry().bottom() + 1 + 4 + 2 + 4 + kRowH + 6;
+    m_baseWidth = baseWidth;
+    m_baseHeight = fraLogo->geometry().bottom() + 1 + 4 + 2 + 4 + rowH + 6;
 
     // What's This texts for the main controls.
     Names->setWhatsThis(QStringLiteral(
@@ -459,7 +475,8 @@ void frmMain::buildToolbar()
                                   QLatin1String(defs[i].tip), owner);
         icon->Tag = QLatin1String(defs[i].tag);
         if (i >= 7 && i < 10)
-            icon->move(6 + (i - 7) * (ToolIcon::kSize + 3), 17);
+            // Below the frame's title, which grows with the font (17 as designed).
+            icon->move(6 + (i - 7) * (ToolIcon::kSize + 3), fraDirectory->height() - ToolIcon::kSize - 5);
         connect(icon, &ToolIcon::clicked, this, &frmMain::toolIconClicked);
         picToolIcons << icon;
     }
@@ -538,8 +555,8 @@ void frmMain::applyPanels(bool queueView, bool groupView)
         fraGroup->setGeometry(m_baseWidth - 4, band + 2, extraW - 2, logoBottom - band - 2);
         const int gw = fraGroup->width();
         const int gh = fraGroup->height();
-        cmbGroupName->setGeometry(8, 20, gw - 16, kRowH);
-        lstGroup->setGeometry(8, 20 + kRowH + 4, gw - 16, gh - 20 - kRowH - 4 - ToolIcon::kSize - 10);
+        cmbGroupName->setGeometry(8, 20, gw - 16, m_rowH);
+        lstGroup->setGeometry(8, 20 + m_rowH + 4, gw - 16, gh - 20 - m_rowH - 4 - ToolIcon::kSize - 10);
         for (int i = 10; i < 14; ++i)
             picToolIcons[i]->move(8 + (i - 10) * (ToolIcon::kSize + 4), gh - ToolIcon::kSize - 5);
         fraGroup->show();
@@ -573,8 +590,8 @@ void frmMain::applyPanels(bool queueView, bool groupView)
     MessageQueue->setGridSize(QSize(colW, MessageQueue->fontMetrics().height() + 2));
 
     linStatusTop->setGeometry(0, statusTop, width, 2);
-    imgSbar->move(6, statusTop + 4 + (kRowH - 16) / 2);
-    txtInfo->setGeometry(26, statusTop + 4, width - 26 - 6, kRowH);
+    imgSbar->move(6, statusTop + 4 + (m_rowH - 16) / 2);
+    txtInfo->setGeometry(26, statusTop + 4, width - 26 - 6, m_rowH);
 
     m_central->setFixedSize(width, height);
     setFixedSize(width, height + (menuBar()->isVisible() || !isVisible()

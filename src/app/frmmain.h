@@ -239,6 +239,8 @@ private:
     QPointF m_loadedTwips;  // and the stored twips it came from
     int m_baseWidth = 0;
     int m_baseHeight = 0;
+    double m_fontScale = 1.0; // the desktop font's size over the designed 9 points
+    int m_rowH = 24;          // height of a field row at that font
 
     // --- frmmain_queue.cpp private state ---
 public:

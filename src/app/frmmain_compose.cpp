@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QKeySequence>
 #include <QLineEdit>
 
@@ -36,6 +38,17 @@ void frmMain::setupCompose()
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter)});
     for (QAction *a : {mnuExit, mnuQueue, mnuSend})
         a->setShortcutContext(Qt::WindowShortcut);
+
+    // Line edits and combo boxes draw their focus; the message box and the
+    // lists (an empty list has no item to draw a focus rectangle on) get a
+    // frame in the highlight colour while they hold it.
+    for (QWidget *area : std::initializer_list<QWidget *>{txtMessage, txtMessageQueue, MessageQueue, lstGroup}) {
+        const QString type = QString::fromLatin1(area->metaObject()->className());
+        const QString id = type + u'#' + area->objectName();
+        area->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); }"
+                                           " %1:focus { border: 2px solid palette(highlight); }")
+                                .arg(id));
+    }
 
     connect(Names->lineEdit(), &QLineEdit::textEdited, this, [this] { m_namesEdited = true; });
     // Connected before the queue commands themselves, so this runs first.
