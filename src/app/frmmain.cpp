@@ -7,7 +7,7 @@
 
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "diagnostics/debugpanes.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"

@@ -10,7 +10,7 @@
 // a table changes.
 #include "app/frmmain.h"
 
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "centres/centrechecks.h"
 #include "centres/frmsmscedit.h"
 #include "directory/directoryedit.h"

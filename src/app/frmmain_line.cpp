@@ -2,7 +2,7 @@
 // shows what the session reports through CallView, and binds the Stop,
 // dial-attempt, time-out and Properties commands to it.
 #include "app/frmmain.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "line/callsession.h"
 #include "line/callview.h"
 #include "line/frmdial.h"

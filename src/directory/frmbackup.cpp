@@ -100,6 +100,20 @@ void DataFolderWindow::setChosenFolder(const QString &folder)
     txtFolder->setText(QDir::toNativeSeparators(folder));
 }
 
+bool DataFolderWindow::copyWithChosenFolder(
+    DataBackup::Result (*copy)(const DataFolder &data, const QString &folder), QString *folder)
+{
+    *folder = chosenFolder();
+    const QString refused = DataBackup::refusal(m_data, *folder);
+    if (!refused.isEmpty()) {
+        ShowMessage(refused, MsgStyle::Exclamation);
+        return false;
+    }
+    WaitCursor wait;
+    m_result = copy(m_data, *folder);
+    return true;
+}
+
 frmBackup::frmBackup(const DataFolder &data, QWidget *parent)
     : DataFolderWindow(data, QStringLiteral("Backup To ..."), "frmBackup",
                        QStringLiteral("Choose the folder to copy the service centres, the "
@@ -110,16 +124,9 @@ frmBackup::frmBackup(const DataFolder &data, QWidget *parent)
 
 void frmBackup::cmdOK_Click()
 {
-    const QString folder = chosenFolder();
-    const QString refused = DataBackup::refusal(m_data, folder);
-    if (!refused.isEmpty()) {
-        ShowMessage(refused, MsgStyle::Exclamation);
+    QString folder;
+    if (!copyWithChosenFolder(&DataBackup::backup, &folder))
         return;
-    }
-    {
-        WaitCursor wait;
-        m_result = DataBackup::backup(m_data, folder);
-    }
     if (!m_result.ok) {
         QString text = QStringLiteral("The backup stopped: ") + QDir::toNativeSeparators(m_result.message);
         if (!m_result.copied.isEmpty())
@@ -148,16 +155,9 @@ frmRestore::frmRestore(const DataFolder &data, QWidget *parent)
 
 void frmRestore::cmdOK_Click()
 {
-    const QString folder = chosenFolder();
-    const QString refused = DataBackup::refusal(m_data, folder);
-    if (!refused.isEmpty()) {
-        ShowMessage(refused, MsgStyle::Exclamation);
+    QString folder;
+    if (!copyWithChosenFolder(&DataBackup::restore, &folder))
         return;
-    }
-    {
-        WaitCursor wait;
-        m_result = DataBackup::restore(m_data, folder);
-    }
     if (!m_result.ok) {
         ShowMessage(m_result.message, MsgStyle::Exclamation);
         return;

@@ -37,6 +37,12 @@ protected:
     DataFolderWindow(const DataFolder &data, const QString &title, const char *objectName,
                      const QString &explanation, QWidget *parent);
 
+    // Checks the chosen folder, then runs copy on it under the hourglass into
+    // m_result; false (with the refusal shown) when the folder may not be used.
+    bool copyWithChosenFolder(
+        DataBackup::Result (*copy)(const DataFolder &data, const QString &folder),
+        QString *folder);
+
     DataFolder m_data;
     DataBackup::Result m_result;
 

@@ -1,6 +1,6 @@
 #include "outbox/frmfolders.h"
 
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "outbox/folderstore.h"
 #include "outbox/frmfolderadd.h"
 #include "outbox/frmmove.h"

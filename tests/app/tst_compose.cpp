@@ -2,7 +2,7 @@
 // pages whoever was chosen before, the counter counts what the line carries,
 // and the keyboard reaches the queue, send and quit commands.
 #include "app/frmmain.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "store/datafiles.h"
 #include "support/testenv.h"
 #include "ui/showmessage.h"

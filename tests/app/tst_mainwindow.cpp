@@ -4,7 +4,7 @@
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/helpwindow.h"
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 #include "diagnostics/frmdebug.h"
 #include "platform/clock.h"
 #include "platform/datalocation.h"

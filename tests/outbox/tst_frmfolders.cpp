@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 
 #include <functional>
 

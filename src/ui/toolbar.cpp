@@ -1,4 +1,4 @@
-#include "app/toolbar.h"
+#include "ui/toolbar.h"
 
 #include <QAction>
 #include <QApplication>
