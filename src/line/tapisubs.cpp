@@ -108,6 +108,16 @@ void TAPISubs::log(const QString &text)
         m_log->AppendTapiLog(text);
 }
 
+void TAPISubs::logProblem(quint32 deviceId)
+{
+    // After the error code, what the user can do about it: the device, its
+    // group, the program that holds it.
+    const QString why = deviceProblem(deviceId);
+    if (!why.isEmpty())
+        log(QStringLiteral("Line #") + QString::number(deviceId) + QStringLiteral(": ")
+            + why);
+}
+
 
 QString TAPISubs::TapiErrorText(qint32 code)
 {
@@ -217,6 +227,7 @@ void TAPISubs::QueryLineDevCaps(quint32 deviceId, LineDevCaps &caps)
     r = lineGetDevCaps(LineApp, deviceId, kApiVersionHigh, 0, &caps);
     if (r != 0) {
         log(TapiErrorText(r) + QStringLiteral(" - lineGetDevCaps"));
+        logProblem(deviceId);
         caps.dwUsedSize = 0;
         return;
     }
@@ -253,6 +264,12 @@ void TAPISubs::ListLineDevices(QComboBox *list)
     ListLineDevices(names);
     list->clear();
     list->addItems(names);
+    // "Not Available" alone does not say what to do: its tip does.
+    for (int i = 0; i < list->count(); ++i) {
+        const QString why = deviceProblem(quint32(i));
+        if (!why.isEmpty())
+            list->setItemData(i, why, Qt::ToolTipRole);
+    }
 }
 
 bool TAPISubs::OpenLine(quint32 deviceId)
@@ -271,10 +288,12 @@ bool TAPISubs::OpenLine(quint32 deviceId)
     r = lineOpen(LineApp, deviceId, &LineHandle, ApiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
                  LINEMEDIAMODE_DATAMODEM, &params);
     if (r == 0) {
+        m_lineDevice = deviceId;
         log(QStringLiteral("Line #") + id + QStringLiteral(" - lineOpen"));
         return true;
     }
     log(TapiErrorText(r) + QStringLiteral(" - lineOpen"));
+    logProblem(deviceId);
     return false;
 }
 
@@ -289,6 +308,8 @@ int TAPISubs::MakeCall(const QString &address)
         return 0;
     }
     log(TapiErrorText(r) + QStringLiteral(" - lineMakeCall"));
+    if (r == LINEERR_INUSE || r == LINEERR_NODEVICE || r == LINEERR_RESOURCEUNAVAIL)
+        logProblem(m_lineDevice);
     return (r == LINEERR_CALLUNAVAIL || r == LINEERR_INUSE) ? 1 : -1;
 }
 

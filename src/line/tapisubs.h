@@ -103,10 +103,12 @@ Q_SIGNALS:
 
 private:
     void log(const QString &text);
+    void logProblem(quint32 deviceId);
     void releaseEarlierCall(quint32 hCall);
     void closeEarlierLine(quint32 line);
 
     DebugPanes *m_log;
+    quint32 m_lineDevice = 0; // the device of the line last opened
     // The line each placed call was made on, until the call is released.
     QHash<quint32, quint32> m_callLines;
 };

@@ -5,6 +5,7 @@
 #include "platform/telephony/hayes.h"
 #include "platform/telephony/location.h"
 #include "platform/telephony/modemsettings.h"
+#include "platform/telephony/portcheck.h"
 #include "platform/telephony/serialline.h"
 #include "platform/telephony/telephonydialogs.h"
 
@@ -90,6 +91,7 @@ struct Device {
     PortSpec spec;
     DeviceConfig config; // what lineSetDevConfig last applied
     QPointer<Call> holder; // the latest call placed on it
+    PortProblem problem;   // why it was last found unusable
 };
 
 class Library : public QObject
@@ -208,25 +210,27 @@ protected:
     bool m_dropRequested = false;
 };
 
-qint32 openError(OpenError e)
+qint32 openError(PortProblem::Kind k)
 {
-    switch (e) {
-    case OpenError::InUse: return LINEERR_INUSE;
-    case OpenError::NoDevice: return LINEERR_NODEVICE;
+    switch (k) {
+    case PortProblem::InUse: return LINEERR_INUSE;
+    case PortProblem::Missing: return LINEERR_NODEVICE;
     default: return LINEERR_RESOURCEUNAVAIL;
     }
 }
+
+void noteProblem(const ModemEntry &modem, const PortProblem &problem);
 
 // Opens the serial device of a call; when it cannot be had, says why in the
 // log and gives the line error the call reports.
 int openCallLine(const Device &device, qint32 *error)
 {
-    OpenError err;
-    QString why;
-    const int fd = openSerialLine(device.spec.path, device.config, &err, &why);
+    PortProblem problem;
+    const int fd = openSerialLine(device.spec.path, device.config, &problem);
     if (fd < 0) {
-        qCInfo(lcSerialLine, "%s: %s", qPrintable(device.spec.path), qPrintable(why));
-        *error = openError(err);
+        qCInfo(lcSerialLine, "%s", qPrintable(problem.explanation()));
+        noteProblem(device.modem, problem);
+        *error = openError(problem.kind);
     }
     return fd;
 }
@@ -492,9 +496,22 @@ private:
     QTimer m_carrier;
 };
 
-bool deviceAvailable(const Device &d)
+// Looks at the device's port now and remembers what is wrong with it.
+bool deviceAvailable(Device &d)
 {
-    return portUsable(d.spec);
+    d.problem = d.spec.kind == PortSpec::Invalid ? badPort(d.modem.port)
+              : d.spec.kind == PortSpec::Tcp || d.spec.kind == PortSpec::Tls ? PortProblem()
+                                                                              : inspectDevice(d.spec.path);
+    return d.problem.ok();
+}
+
+// A call's copy of its device found the port unusable: the registry's entry
+// for the same modem remembers why.
+void noteProblem(const ModemEntry &modem, const PortProblem &problem)
+{
+    for (Device &d : lib()->devices)
+        if (d.modem.port == modem.port)
+            d.problem = problem;
 }
 
 Device *deviceAt(quint32 id)
@@ -925,6 +942,12 @@ qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
     *countryCode = loc.countryCode.toLatin1().left(7) + '\0';
     *cityCode = loc.cityCode.toLatin1().left(7) + '\0';
     return 0;
+}
+
+QString deviceProblem(quint32 deviceId)
+{
+    const Device *d = deviceAt(deviceId);
+    return d ? d->problem.explanation() : QString();
 }
 
 quint32 lineDeviceCount()

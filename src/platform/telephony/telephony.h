@@ -205,6 +205,11 @@ qint32 lineAddModem(QWidget *owner);
 // (8-byte buffers with their NUL, as the callers expect).
 qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode);
 
+// Why the device was last found unusable (its capabilities refused, its
+// line not opened or its port not had for a call), in words for the user;
+// empty when nothing was wrong.
+QString deviceProblem(quint32 deviceId);
+
 // Number of line devices now (the modem dialogs can change it).
 quint32 lineDeviceCount();
 
