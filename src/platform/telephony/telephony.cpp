@@ -1,21 +1,19 @@
 #include "platform/telephony/telephony.h"
 
+#include "platform/telephony/call.h"
 #include "platform/telephony/datadevice.h"
 #include "platform/telephony/devconfig.h"
-#include "platform/telephony/hayes.h"
+#include "platform/telephony/directcall.h"
+#include "platform/telephony/hayescall.h"
 #include "platform/telephony/location.h"
 #include "platform/telephony/modemsettings.h"
+#include "platform/telephony/networkcall.h"
 #include "platform/telephony/portcheck.h"
-#include "platform/telephony/serialline.h"
 #include "platform/telephony/telephonydialogs.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSslSocket>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QVector>
 #include <QtEndian>
 
@@ -25,60 +23,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialLine)
 
 namespace Telephony {
 
-// ---------------------------------------------------------------- VARSTRING
-
-namespace VarString {
-
-QByteArray make(quint32 totalSize)
-{
-    QByteArray b(int(qMax<quint32>(totalSize, kHeaderSize)), '\0');
-    qToLittleEndian<quint32>(totalSize, b.data());
-    return b;
-}
-
-quint32 field(const QByteArray &buf, int offset)
-{
-    if (offset < 0 || offset + 4 > buf.size())
-        return 0;
-    return qFromLittleEndian<quint32>(buf.constData() + offset);
-}
-
-QByteArray string(const QByteArray &buf)
-{
-    const quint64 off = stringOffset(buf), size = stringSize(buf);
-    if (off + size > quint64(buf.size()))
-        return QByteArray();
-    return buf.mid(int(off), int(size));
-}
-
-// Writes data into a VARSTRING buffer as the platform does: when it does
-// not fit, only the needed size is filled in.
-static void fill(QByteArray *buf, const QByteArray &data, quint32 format)
-{
-    const quint32 total = totalSize(*buf);
-    const quint32 needed = kHeaderSize + quint32(data.size());
-    char *p = buf->data();
-    qToLittleEndian<quint32>(needed, p + 4);
-    if (needed > total || needed > quint32(buf->size())) {
-        qToLittleEndian<quint32>(kHeaderSize, p + 8);
-        qToLittleEndian<quint32>(0, p + 16);
-        qToLittleEndian<quint32>(0, p + 20);
-        return;
-    }
-    qToLittleEndian<quint32>(needed, p + 8);
-    qToLittleEndian<quint32>(format, p + 12);
-    qToLittleEndian<quint32>(kHeaderSize, p + 16);
-    qToLittleEndian<quint32>(quint32(data.size()), p + 20);
-    memcpy(p + kHeaderSize, data.constData(), size_t(data.size()));
-}
-
-} // namespace VarString
-
 // ------------------------------------------------------------ the library
 
 namespace {
-
-class Call;
 
 struct Line {
     quint32 handle = 0;
@@ -86,20 +33,12 @@ struct Line {
     QPointer<Call> call;
 };
 
-struct Device {
-    ModemEntry modem;
-    PortSpec spec;
-    DeviceConfig config; // what lineSetDevConfig last applied
-    QPointer<Call> holder; // the latest call placed on it
-    PortProblem problem;   // why it was last found unusable
-};
-
-class Library : public QObject
+class Library : public QObject, public LineEvents
 {
 public:
     quint32 app = 0;
     LineCallback callback;
-    QVector<Device> devices;
+    QVector<LineDevice> devices;
     QHash<quint32, Line> lines;
     QHash<quint32, QPointer<Call>> calls;
     QHash<qint32, QPointer<DataDevice>> dataDevices;
@@ -109,13 +48,25 @@ public:
 
     // Delivers a line message from the event loop, and only to the session
     // that was current when it was posted.
-    void post(quint32 hDevice, quint32 msg, quint32 p1, quint32 p2 = 0, quint32 p3 = 0)
+    void post(quint32 hDevice, quint32 msg, quint32 p1, quint32 p2 = 0, quint32 p3 = 0) override
     {
         const quint32 gen = generation;
         QMetaObject::invokeMethod(this, [=] {
             if (gen == generation && callback)
                 callback(hDevice, msg, 0, p1, p2, p3);
         }, Qt::QueuedConnection);
+    }
+    void later(std::function<void()> then) override
+    {
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    }
+    // A call's copy of its device found the port unusable: the device list's
+    // entry for the same modem remembers why.
+    void portFailed(const ModemEntry &modem, const PortProblem &problem) override
+    {
+        for (LineDevice &d : devices)
+            if (d.modem.port == modem.port)
+                d.problem = problem;
     }
     quint32 newHandle() { return nextHandle++; }
     qint32 newRequest()
@@ -135,369 +86,8 @@ Library *lib()
     return instance;
 }
 
-// One call on a line. Subclasses speak to the device; the base keeps the
-// state and reports each change once.
-class Call : public QObject
-{
-public:
-    Call(quint32 hCall, const Device &dev) : m_hCall(hCall), m_device(dev) {}
-    ~Call() override { releaseDevice(); }
-
-    // Synchronous part of placing the call: 0 or an error code.
-    virtual qint32 start(const QString &dialable, qint32 request) = 0;
-    // Ends the call and reports idle; answers request with a LINE_REPLY.
-    virtual void drop(qint32 request) = 0;
-
-    quint32 state() const { return m_state; }
-    DataDevice *dataDevice() const { return m_data; }
-    // Whether the call still has its port open (a call hanging up does).
-    bool holdsDevice() const { return !m_data.isNull(); }
-    // Dropped, or disconnected: it lets go of the port soon.
-    bool isEnding() const { return m_dropRequested || m_state == LINECALLSTATE_DISCONNECTED; }
-    void dropRequested() { m_dropRequested = true; }
-    // Runs then from the event loop once the port is let go.
-    void whenReleased(std::function<void()> then) { m_whenReleased = std::move(then); }
-    // A start put off until an earlier call let go of the port, failed.
-    void failedToStart(qint32 request, qint32 error)
-    {
-        reply(request, error);
-        disconnected(LINEDISCONNECTMODE_UNAVAIL);
-    }
-
-protected:
-    void setState(quint32 s, quint32 mode = 0)
-    {
-        if (m_state == s)
-            return;
-        m_state = s;
-        lib()->post(m_hCall, LINE_CALLSTATE, s, mode);
-    }
-    void reply(qint32 request, qint32 result = 0)
-    {
-        lib()->post(m_hCall, LINE_REPLY, quint32(request), quint32(result));
-    }
-    // The call is over and the device let go: report idle.
-    void finish(qint32 request)
-    {
-        releaseDevice();
-        reply(request);
-        setState(LINECALLSTATE_IDLE);
-    }
-    void disconnected(quint32 mode)
-    {
-        if (m_state == LINECALLSTATE_IDLE || m_state == LINECALLSTATE_DISCONNECTED)
-            return;
-        setState(LINECALLSTATE_DISCONNECTED, mode);
-    }
-    virtual void releaseDevice()
-    {
-        if (m_data) {
-            m_data->close();
-            m_data->deleteLater();
-            m_data = nullptr;
-        }
-        if (m_whenReleased) {
-            QMetaObject::invokeMethod(lib(), std::move(m_whenReleased), Qt::QueuedConnection);
-            m_whenReleased = nullptr;
-        }
-    }
-
-    quint32 m_hCall;
-    Device m_device;
-    quint32 m_state = 0;
-    QPointer<DataDevice> m_data;
-    std::function<void()> m_whenReleased;
-    bool m_dropRequested = false;
-};
-
-qint32 openError(PortProblem::Kind k)
-{
-    switch (k) {
-    case PortProblem::InUse: return LINEERR_INUSE;
-    case PortProblem::Missing: return LINEERR_NODEVICE;
-    default: return LINEERR_RESOURCEUNAVAIL;
-    }
-}
-
-void noteProblem(const ModemEntry &modem, const PortProblem &problem);
-
-// Opens the serial device of a call; when it cannot be had, says why in the
-// log and gives the line error the call reports.
-int openCallLine(const Device &device, qint32 *error)
-{
-    PortProblem problem;
-    const int fd = openSerialLine(device.spec.path, device.config, &problem);
-    if (fd < 0) {
-        qCInfo(lcSerialLine, "%s", qPrintable(problem.explanation()));
-        noteProblem(device.modem, problem);
-        *error = openError(problem.kind);
-    }
-    return fd;
-}
-
-// A terminal wired to a serial port: connected as soon as the port opens.
-class DirectCall : public Call
-{
-public:
-    using Call::Call;
-    qint32 start(const QString &, qint32 request) override
-    {
-        qint32 error = 0;
-        const int fd = openCallLine(m_device, &error);
-        if (fd < 0)
-            return error;
-        setDtr(fd, true);
-        m_data = new DataDevice(fd, int(m_device.config.speed), this);
-        QObject::connect(m_data, &DataDevice::lost, this,
-                         [this] { disconnected(LINEDISCONNECTMODE_UNAVAIL); });
-        reply(request);
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-        setState(LINECALLSTATE_CONNECTED);
-        return 0;
-    }
-    void drop(qint32 request) override
-    {
-        if (m_data && m_data->fd() >= 0)
-            setDtr(m_data->fd(), false);
-        finish(request);
-    }
-};
-
-// A paging terminal on the network.
-class NetworkCall : public Call
-{
-public:
-    using Call::Call;
-    ~NetworkCall() override { delete m_socket; }
-
-    qint32 start(const QString &, qint32 request) override
-    {
-        const bool tls = m_device.spec.kind == PortSpec::Tls;
-        if (tls && !QSslSocket::supportsSsl())
-            return LINEERR_RESOURCEUNAVAIL;
-        QTcpSocket *s = tls ? new QSslSocket : new QTcpSocket;
-        m_socket = s;
-        QObject::connect(s, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-            if (m_state == LINECALLSTATE_CONNECTED) {
-                if (m_data)
-                    emit m_data->lost(m_socket->errorString());
-                disconnected(LINEDISCONNECTMODE_NORMAL);
-                return;
-            }
-            quint32 mode = LINEDISCONNECTMODE_UNREACHABLE;
-            if (e == QAbstractSocket::HostNotFoundError)
-                mode = LINEDISCONNECTMODE_BADADDRESS;
-            else if (e == QAbstractSocket::ConnectionRefusedError)
-                mode = LINEDISCONNECTMODE_REJECT;
-            else if (e == QAbstractSocket::SocketTimeoutError)
-                mode = LINEDISCONNECTMODE_NOANSWER;
-            else if (e == QAbstractSocket::SslHandshakeFailedError)
-                mode = LINEDISCONNECTMODE_UNAVAIL;
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.modem.port),
-                   qPrintable(m_socket->errorString()));
-            m_timeout.stop();
-            disconnected(mode);
-        });
-        QObject::connect(s, &QAbstractSocket::disconnected, this, [this] {
-            if (m_state == LINECALLSTATE_CONNECTED)
-                disconnected(LINEDISCONNECTMODE_NORMAL);
-        });
-        auto connectedNow = [this] {
-            m_timeout.stop();
-            m_data = new DataDevice(m_socket, this);
-            setState(LINECALLSTATE_CONNECTED);
-        };
-        m_timeout.setSingleShot(true);
-        QObject::connect(&m_timeout, &QTimer::timeout, this, [this] {
-            m_socket->abort();
-            disconnected(LINEDISCONNECTMODE_NOANSWER);
-        });
-        reply(request);
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-        m_timeout.start(int(m_device.config.callTimeout) * 1000);
-        if (tls) {
-            auto *ssl = static_cast<QSslSocket *>(s);
-            // Certificate checks stay on: a paging terminal that cannot prove
-            // who it is does not get the logon password.
-            ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
-            QObject::connect(ssl, &QSslSocket::encrypted, this, connectedNow);
-            ssl->connectToHostEncrypted(m_device.spec.path, m_device.spec.port);
-        } else {
-            QObject::connect(s, &QAbstractSocket::connected, this, connectedNow);
-            s->connectToHost(m_device.spec.path, m_device.spec.port);
-        }
-        return 0;
-    }
-    void drop(qint32 request) override
-    {
-        m_timeout.stop();
-        finish(request);
-    }
-
-protected:
-    void releaseDevice() override
-    {
-        Call::releaseDevice();
-        if (m_socket) {
-            QObject::disconnect(m_socket, nullptr, this, nullptr);
-            m_socket->abort();
-        }
-    }
-
-private:
-    QTcpSocket *m_socket = nullptr;
-    QTimer m_timeout;
-};
-
-// A Hayes AT modem on a serial device: the device, DTR and the timers here;
-// the conversation with the modem is Hayes::Dialer's.
-class HayesCall : public Call, private Hayes::Dialer::Host
-{
-public:
-    HayesCall(quint32 hCall, const Device &dev) : Call(hCall, dev), m_dialer(*this) {}
-
-    qint32 start(const QString &dialable, qint32 request) override
-    {
-        qint32 error = 0;
-        const int fd = openCallLine(m_device, &error);
-        if (fd < 0)
-            return error;
-        m_data = new DataDevice(fd, int(m_device.config.speed), this);
-        QObject::connect(m_data, &DataDevice::received, this,
-                         [this](const QByteArray &b) { m_dialer.feed(b); });
-        QObject::connect(m_data, &DataDevice::lost, this, [this](const QString &why) {
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
-            m_carrier.stop();
-            m_dialer.deviceLost();
-        });
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!m_dialer.isOnline() && !m_dialer.pendingCommand().isEmpty())
-                qCInfo(lcSerialLine, "%s: no answer to %s", qPrintable(m_device.spec.path),
-                       qPrintable(m_dialer.pendingCommand()));
-            m_dialer.timerElapsed();
-        });
-        m_carrier.setInterval(500);
-        QObject::connect(&m_carrier, &QTimer::timeout, this, [this] { checkCarrier(); });
-
-        // Bring the modem to a known state before every dial.
-        const DeviceConfig &c = m_device.config;
-        QStringList commands = {QStringLiteral("ATH0"), QStringLiteral("ATZ"),
-                                QStringLiteral("ATE0"), QStringLiteral("ATV1"),
-                                c.waitForDialTone ? QStringLiteral("ATX4") : QStringLiteral("ATX3")};
-        const QString init = c.initString.trimmed();
-        if (!init.isEmpty())
-            commands << (init.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)
-                             ? init
-                             : QStringLiteral("AT") + init);
-        const QString dial = (c.pulse || m_pulseLocation ? QStringLiteral("ATDP")
-                                                         : QStringLiteral("ATDT"))
-                           + dialable;
-        const int timeoutMs = int(c.callTimeout) * 1000;
-        reply(request);
-        m_hasDtr = setDtr(fd, false);
-        if (m_hasDtr) {
-            // A DTR drop hangs up whatever the modem was doing.
-            QTimer::singleShot(300, this, [this, commands, dial, timeoutMs] {
-                if (m_data && m_data->fd() >= 0)
-                    setDtr(m_data->fd(), true);
-                QTimer::singleShot(200, this, [this, commands, dial, timeoutMs] {
-                    m_dialer.start(commands, dial, timeoutMs);
-                });
-            });
-        } else {
-            m_dialer.start(commands, dial, timeoutMs);
-        }
-        return 0;
-    }
-
-    void drop(qint32 request) override
-    {
-        m_dropRequest = request;
-        m_carrier.stop();
-        if (!m_data || !m_data->isOpen()) {
-            m_timer.stop();
-            finish(request);
-            return;
-        }
-        m_dialer.drop();
-    }
-
-    bool m_pulseLocation = false;
-
-private:
-    // --- Hayes::Dialer::Host ---
-    void send(const QByteArray &bytes) override
-    {
-        if (m_data)
-            m_data->write(bytes);
-    }
-    void startTimer(int ms) override { m_timer.start(ms); }
-    void stopTimer() override { m_timer.stop(); }
-    void dialling() override
-    {
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-    }
-    void connected(const QByteArray &following) override
-    {
-        if (m_dialer.connectSpeed() > 0)
-            m_data->setBitsPerSecond(m_dialer.connectSpeed());
-        m_data->setPending(following);
-        if (m_data->fd() >= 0 && carrierDetect(m_data->fd()) == 1)
-            m_carrier.start();
-        setState(LINECALLSTATE_CONNECTED);
-    }
-    void disconnected(Hayes::Dialer::Ended why) override
-    {
-        using E = Hayes::Dialer::Ended;
-        m_carrier.stop();
-        quint32 mode = LINEDISCONNECTMODE_UNAVAIL;
-        switch (why) {
-        case E::Busy: mode = LINEDISCONNECTMODE_BUSY; break;
-        case E::NoAnswer:
-        case E::NoCarrier: mode = LINEDISCONNECTMODE_NOANSWER; break;
-        case E::NoDialtone: mode = LINEDISCONNECTMODE_NODIALTONE; break;
-        case E::CarrierLost: mode = LINEDISCONNECTMODE_NORMAL; break;
-        default: break;
-        }
-        Call::disconnected(mode);
-    }
-    void hungUp() override
-    {
-        m_timer.stop();
-        if (m_data && m_data->fd() >= 0 && m_hasDtr)
-            setDtr(m_data->fd(), false);
-        finish(m_dropRequest);
-    }
-
-    void checkCarrier()
-    {
-        if (!m_data || m_data->fd() < 0)
-            return;
-        if (!deviceAlive(m_data->fd())) {
-            m_carrier.stop();
-            m_dialer.deviceLost();
-            return;
-        }
-        if (carrierDetect(m_data->fd()) == 0) {
-            // Carrier gone without a word from the modem.
-            m_carrier.stop();
-            m_dialer.carrierLost();
-        }
-    }
-
-    Hayes::Dialer m_dialer;
-    bool m_hasDtr = false;
-    qint32 m_dropRequest = 0;
-    QTimer m_timer;
-    QTimer m_carrier;
-};
-
 // Looks at the device's port now and remembers what is wrong with it.
-bool deviceAvailable(Device &d)
+bool deviceAvailable(LineDevice &d)
 {
     d.problem = d.spec.kind == PortSpec::Invalid ? badPort(d.modem.port)
               : d.spec.kind == PortSpec::Tcp || d.spec.kind == PortSpec::Tls ? PortProblem()
@@ -505,16 +95,7 @@ bool deviceAvailable(Device &d)
     return d.problem.ok();
 }
 
-// A call's copy of its device found the port unusable: the registry's entry
-// for the same modem remembers why.
-void noteProblem(const ModemEntry &modem, const PortProblem &problem)
-{
-    for (Device &d : lib()->devices)
-        if (d.modem.port == modem.port)
-            d.problem = problem;
-}
-
-Device *deviceAt(quint32 id)
+LineDevice *deviceAt(quint32 id)
 {
     Library *l = lib();
     if (id >= quint32(l->devices.size()))
@@ -557,7 +138,7 @@ qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &ap
         lineShutdown(l->app);
     l->devices.clear();
     for (const ModemEntry &m : loadModems()) {
-        Device d;
+        LineDevice d;
         d.modem = m;
         d.spec = PortSpec::parse(m.port);
         DeviceConfig::fromBlob(m.config, &d.config);
@@ -609,7 +190,7 @@ qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
 {
     if (!validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    Device *d = deviceAt(deviceId);
+    LineDevice *d = deviceAt(deviceId);
     if (!d)
         return LINEERR_BADDEVICEID;
     if (apiVersion < kApiVersionLow || apiVersion > kApiVersionHigh)
@@ -650,7 +231,7 @@ qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVe
 {
     if (!validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    Device *d = deviceAt(deviceId);
+    LineDevice *d = deviceAt(deviceId);
     if (!d)
         return LINEERR_BADDEVICEID;
     if (!hLine)
@@ -684,7 +265,7 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
         return LINEERR_INVALMEDIAMODE;
     if (it->call)
         return LINEERR_INUSE;
-    Device *d = deviceAt(it->deviceId);
+    LineDevice *d = deviceAt(it->deviceId);
     if (!d)
         return LINEERR_NODEVICE;
     // Only what a modem dials reaches the dial command.
@@ -694,15 +275,10 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
     const quint32 handle = l->newHandle();
     Call *call = nullptr;
     switch (d->spec.kind) {
-    case PortSpec::Hayes: {
-        auto *h = new HayesCall(handle, *d);
-        h->m_pulseLocation = loadLocation().pulse;
-        call = h;
-        break;
-    }
-    case PortSpec::Direct: call = new DirectCall(handle, *d); break;
+    case PortSpec::Hayes: call = newHayesCall(*l, handle, *d, loadLocation().pulse); break;
+    case PortSpec::Direct: call = newDirectCall(*l, handle, *d); break;
     case PortSpec::Tcp:
-    case PortSpec::Tls: call = new NetworkCall(handle, *d); break;
+    case PortSpec::Tls: call = newNetworkCall(*l, handle, *d); break;
     default: return LINEERR_NODEVICE;
     }
     call->setParent(l);
@@ -819,7 +395,7 @@ DataDevice *dataDevice(qint32 handle)
 
 qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass)
 {
-    Device *d = deviceAt(deviceId);
+    LineDevice *d = deviceAt(deviceId);
     if (!d)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
@@ -833,7 +409,7 @@ qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QStrin
 
 qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass)
 {
-    Device *d = deviceAt(deviceId);
+    LineDevice *d = deviceAt(deviceId);
     if (!d)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
@@ -853,7 +429,7 @@ qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QStrin
 qint32 lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
                             const QByteArray &configIn, QByteArray *configOut)
 {
-    Device *d = deviceAt(deviceId);
+    LineDevice *d = deviceAt(deviceId);
     if (!d)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
@@ -908,9 +484,9 @@ static void reloadDevices()
     // once, with the configurations applied so far kept by position.
     Library *l = lib();
     const QVector<ModemEntry> modems = loadModems();
-    QVector<Device> devs;
+    QVector<LineDevice> devs;
     for (int i = 0; i < modems.size(); ++i) {
-        Device d;
+        LineDevice d;
         d.modem = modems.at(i);
         d.spec = PortSpec::parse(d.modem.port);
         DeviceConfig::fromBlob(d.modem.config, &d.config);
@@ -946,7 +522,7 @@ qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
 
 QString deviceProblem(quint32 deviceId)
 {
-    const Device *d = deviceAt(deviceId);
+    const LineDevice *d = deviceAt(deviceId);
     return d ? d->problem.explanation() : QString();
 }
 

@@ -13,6 +13,8 @@
 // asynchronous requests) are queued and delivered to the callback given to
 // lineInitialize from the event loop, never from inside the call that caused
 // them.
+#include "platform/telephony/varstring.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -145,24 +147,6 @@ struct LineTranslateOutput {
     quint32 dwCurrentCountry = 0;
     quint32 dwDestCountry = 0;
 };
-
-// VARSTRING as a byte buffer: six little-endian 32-bit fields (total size,
-// needed size, used size, string format, string offset, string size)
-// followed by the variable data. The caller sizes the buffer and sets its
-// total size, as with the platform's own structure.
-namespace VarString {
-constexpr int kHeaderSize = 24;
-QByteArray make(quint32 totalSize);
-quint32 field(const QByteArray &buf, int offset); // 0 when out of range
-inline quint32 totalSize(const QByteArray &b) { return field(b, 0); }
-inline quint32 neededSize(const QByteArray &b) { return field(b, 4); }
-inline quint32 usedSize(const QByteArray &b) { return field(b, 8); }
-inline quint32 stringFormat(const QByteArray &b) { return field(b, 12); }
-inline quint32 stringOffset(const QByteArray &b) { return field(b, 16); }
-inline quint32 stringSize(const QByteArray &b) { return field(b, 20); }
-// The variable data that offset/size select; empty when they overrun.
-QByteArray string(const QByteArray &buf);
-}
 
 qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
                       quint32 *numDevs);
