@@ -59,6 +59,7 @@ int listAsChild(int argc, char **argv)
     QStringList list;
     tapi.ListLineDevices(list);
     ModemsDialog dialog;
+    dialog.lstModems->setCurrentRow(0);
     printf("LIST %s\n", qPrintable(list.join(u'|')));
     printf("DIALOG %s\n", qPrintable(dialog.lblStatus->text()));
     printf("LOG %s", qPrintable(panes.tapiLog()));
@@ -181,7 +182,7 @@ void tst_PortProblems::explained()
 
 void tst_PortProblems::permissionExplainedToUserWithoutRights_data()
 {
-    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("deviceGroup");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("expected"); // %1 the device
     QTest::newRow("group may use it, user not in it")
@@ -200,13 +201,13 @@ void tst_PortProblems::permissionExplainedToUserWithoutRights_data()
 
 void tst_PortProblems::permissionExplainedToUserWithoutRights()
 {
-    QFETCH(QString, group);
+    QFETCH(QString, deviceGroup);
     QFETCH(int, mode);
     QFETCH(QString, expected);
     const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
     if (::geteuid() != 0 || setpriv.isEmpty() || !::getpwnam("nobody") || !::getgrnam("nogroup"))
         QSKIP("needs root and setpriv to run a check as the user nobody");
-    const group *gr = ::getgrnam(group.toLocal8Bit().constData());
+    const struct group *gr = ::getgrnam(deviceGroup.toLocal8Bit().constData());
     if (!gr)
         QSKIP("no such group here");
     PtyPeer modem;

@@ -3,13 +3,13 @@
 #include "platform/telephony/call.h"
 #include "platform/telephony/datadevice.h"
 #include "platform/telephony/devconfig.h"
+#include "platform/telephony/deviceregistry.h"
 #include "platform/telephony/directcall.h"
 #include "platform/telephony/hayescall.h"
 #include "platform/telephony/location.h"
 #include "platform/telephony/modemsettings.h"
 #include "platform/telephony/networkcall.h"
 #include "platform/telephony/portcheck.h"
-#include "platform/telephony/telephonydialogs.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -33,18 +33,29 @@ struct Line {
     QPointer<Call> call;
 };
 
-class Library : public QObject, public LineEvents
+} // namespace
+
+class LineLibrary::Impl : public QObject, public LineEvents
 {
 public:
+    DeviceRegistry registry;
+    LineDialogs *dialogs = nullptr;
     quint32 app = 0;
     LineCallback callback;
-    QVector<LineDevice> devices;
     QHash<quint32, Line> lines;
     QHash<quint32, QPointer<Call>> calls;
     QHash<qint32, QPointer<DataDevice>> dataDevices;
     quint32 nextHandle = 0x10000;
     qint32 nextRequest = 1;
     quint32 generation = 0;
+
+    ~Impl() override
+    {
+        // The calls (our children) end while the library they report to is
+        // still whole.
+        const QObjectList kids = children();
+        qDeleteAll(kids);
+    }
 
     // Delivers a line message from the event loop, and only to the session
     // that was current when it was posted.
@@ -60,13 +71,9 @@ public:
     {
         QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
     }
-    // A call's copy of its device found the port unusable: the device list's
-    // entry for the same modem remembers why.
     void portFailed(const ModemEntry &modem, const PortProblem &problem) override
     {
-        for (LineDevice &d : devices)
-            if (d.modem.port == modem.port)
-                d.problem = problem;
+        registry.portFailed(modem, problem);
     }
     quint32 newHandle() { return nextHandle++; }
     qint32 newRequest()
@@ -76,85 +83,56 @@ public:
             nextRequest = 1;
         return r;
     }
+    LineDevice *deviceAt(quint32 id) { return registry.at(id); }
+    bool validApp(quint32 handle) const { return handle != 0 && handle == app; }
+    Call *callFor(quint32 hCall) const { return calls.value(hCall).data(); }
+    void endCall(quint32 hCall)
+    {
+        QPointer<Call> c = calls.take(hCall);
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (it->call == c)
+                it->call = nullptr;
+        if (c)
+            c->deleteLater();
+    }
 };
 
-Library *lib()
+LineLibrary::LineLibrary() : d(new Impl) {}
+
+LineLibrary::~LineLibrary() = default;
+
+DeviceRegistry &LineLibrary::registry()
 {
-    static QPointer<Library> instance;
-    if (!instance)
-        instance = new Library;
-    return instance;
+    return d->registry;
 }
 
-// Looks at the device's port now and remembers what is wrong with it.
-bool deviceAvailable(LineDevice &d)
+void LineLibrary::setDialogs(LineDialogs *dialogs)
 {
-    d.problem = d.spec.kind == PortSpec::Invalid ? badPort(d.modem.port)
-              : d.spec.kind == PortSpec::Tcp || d.spec.kind == PortSpec::Tls ? PortProblem()
-                                                                              : inspectDevice(d.spec.path);
-    return d.problem.ok();
+    d->dialogs = dialogs;
 }
 
-LineDevice *deviceAt(quint32 id)
-{
-    Library *l = lib();
-    if (id >= quint32(l->devices.size()))
-        return nullptr;
-    return &l->devices[int(id)];
-}
-
-bool validApp(quint32 app)
-{
-    return app != 0 && app == lib()->app;
-}
-
-Call *callFor(quint32 hCall)
-{
-    return lib()->calls.value(hCall).data();
-}
-
-void endCall(quint32 hCall)
-{
-    Library *l = lib();
-    QPointer<Call> c = l->calls.take(hCall);
-    for (auto it = l->lines.begin(); it != l->lines.end(); ++it)
-        if (it->call == c)
-            it->call = nullptr;
-    if (c)
-        c->deleteLater();
-}
-
-} // namespace
-
-qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
+qint32 LineLibrary::lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
                       quint32 *numDevs)
 {
     if (!lineApp || !numDevs)
         return LINEERR_INVALPOINTER;
     if (appName.isEmpty())
         return LINEERR_INVALPARAM;
-    Library *l = lib();
+    Impl *const l = d.get();
     if (l->app != 0)
         lineShutdown(l->app);
-    l->devices.clear();
-    for (const ModemEntry &m : loadModems()) {
-        LineDevice d;
-        d.modem = m;
-        d.spec = PortSpec::parse(m.port);
-        DeviceConfig::fromBlob(m.config, &d.config);
-        l->devices.append(d);
-    }
+    // The devices are the registry's as the owner last set them.
     l->app = l->newHandle();
     l->callback = std::move(callback);
     *lineApp = l->app;
-    *numDevs = quint32(l->devices.size());
+    *numDevs = l->registry.count();
     return 0;
 }
 
-qint32 lineShutdown(quint32 lineApp)
+qint32 LineLibrary::lineShutdown(quint32 lineApp)
 {
-    Library *l = lib();
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
     ++l->generation; // messages not yet delivered are dropped
     for (const QPointer<Call> &c : qAsConst(l->calls))
@@ -168,12 +146,13 @@ qint32 lineShutdown(quint32 lineApp)
     return 0;
 }
 
-qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
+qint32 LineLibrary::lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
                                quint32 apiHigh, quint32 *apiVersion, quint32 *extensionId)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (!deviceAt(deviceId))
+    if (!l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
     if (!apiVersion)
         return LINEERR_INVALPOINTER;
@@ -185,13 +164,14 @@ qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow
     return 0;
 }
 
-qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+qint32 LineLibrary::lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
                       quint32 extVersion, LineDevCaps *caps)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    LineDevice *d = deviceAt(deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (apiVersion < kApiVersionLow || apiVersion > kApiVersionHigh)
         return LINEERR_INCOMPATIBLEAPIVERSION;
@@ -201,38 +181,39 @@ qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
         return LINEERR_INVALPOINTER;
     if (caps->dwTotalSize < 236)
         return LINEERR_STRUCTURETOOSMALL;
-    if (!deviceAvailable(*d))
+    if (!l->registry.checkAvailable(*dev))
         return LINEERR_NODEVICE;
     caps->dwUsedSize = caps->dwTotalSize;
     caps->dwStringFormat = STRINGFORMAT_ASCII;
-    caps->lineName = d->modem.name;
-    switch (d->spec.kind) {
+    caps->lineName = dev->modem.name;
+    switch (dev->spec.kind) {
     case PortSpec::Hayes:
-        caps->providerInfo = QStringLiteral("Hayes modem on ") + d->spec.path;
+        caps->providerInfo = QStringLiteral("Hayes modem on ") + dev->spec.path;
         break;
     case PortSpec::Direct:
-        caps->providerInfo = QStringLiteral("Direct line on ") + d->spec.path;
+        caps->providerInfo = QStringLiteral("Direct line on ") + dev->spec.path;
         break;
     default:
-        caps->providerInfo = QStringLiteral("Network terminal at ") + d->modem.port;
+        caps->providerInfo = QStringLiteral("Network terminal at ") + dev->modem.port;
         break;
     }
     caps->dwPermanentLineID = deviceId;
     caps->dwMediaModes = LINEMEDIAMODE_DATAMODEM;
     caps->dwMonitorDigitModes = 0;
-    caps->dwMaxRate = d->spec.kind == PortSpec::Tcp || d->spec.kind == PortSpec::Tls
-                          ? 0 : d->config.speed;
+    caps->dwMaxRate = dev->spec.kind == PortSpec::Tcp || dev->spec.kind == PortSpec::Tls
+                          ? 0 : dev->config.speed;
     return 0;
 }
 
-qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
+qint32 LineLibrary::lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
                 quint32 extVersion, quint32, quint32 privileges, quint32 mediaModes,
                 const LineCallParams *)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    LineDevice *d = deviceAt(deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (!hLine)
         return LINEERR_INVALPOINTER;
@@ -242,20 +223,20 @@ qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVe
         return LINEERR_INCOMPATIBLEEXTVERSION;
     if (!(mediaModes & LINEMEDIAMODE_DATAMODEM) && privileges != 1)
         return LINEERR_INVALMEDIAMODE;
-    if (!deviceAvailable(*d))
+    if (!l->registry.checkAvailable(*dev))
         return LINEERR_NODEVICE;
     Line line;
-    line.handle = lib()->newHandle();
+    line.handle = l->newHandle();
     line.deviceId = deviceId;
-    lib()->lines.insert(line.handle, line);
+    l->lines.insert(line.handle, line);
     *hLine = line.handle;
     return 0;
 }
 
-qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, quint32,
+qint32 LineLibrary::lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, quint32,
                     const LineCallParams *params)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     auto it = l->lines.find(hLine);
     if (it == l->lines.end())
         return LINEERR_INVALLINEHANDLE;
@@ -265,27 +246,27 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
         return LINEERR_INVALMEDIAMODE;
     if (it->call)
         return LINEERR_INUSE;
-    LineDevice *d = deviceAt(it->deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(it->deviceId);
+    if (!dev)
         return LINEERR_NODEVICE;
     // Only what a modem dials reaches the dial command.
     const QString address = destAddress.trimmed();
-    if (d->spec.kind == PortSpec::Hayes && (address.isEmpty() || !isDialable(address)))
+    if (dev->spec.kind == PortSpec::Hayes && (address.isEmpty() || !isDialable(address)))
         return LINEERR_INVALADDRESS;
     const quint32 handle = l->newHandle();
     Call *call = nullptr;
-    switch (d->spec.kind) {
-    case PortSpec::Hayes: call = newHayesCall(*l, handle, *d, loadLocation().pulse); break;
-    case PortSpec::Direct: call = newDirectCall(*l, handle, *d); break;
+    switch (dev->spec.kind) {
+    case PortSpec::Hayes: call = newHayesCall(*l, handle, *dev, l->registry.location().pulse); break;
+    case PortSpec::Direct: call = newDirectCall(*l, handle, *dev); break;
     case PortSpec::Tcp:
-    case PortSpec::Tls: call = newNetworkCall(*l, handle, *d); break;
+    case PortSpec::Tls: call = newNetworkCall(*l, handle, *dev); break;
     default: return LINEERR_NODEVICE;
     }
     call->setParent(l);
     const qint32 request = l->newRequest();
-    Call *earlier = d->holder.data();
-    if (earlier && earlier->holdsDevice() && earlier->isEnding() && d->spec.kind != PortSpec::Tcp
-        && d->spec.kind != PortSpec::Tls) {
+    Call *earlier = dev->holder.data();
+    if (earlier && earlier->holdsDevice() && earlier->isEnding() && dev->spec.kind != PortSpec::Tcp
+        && dev->spec.kind != PortSpec::Tls) {
         // An earlier call of ours still has the port: it is hanging up (the
         // escape and ATH0 take a few seconds). The redial goes ahead when
         // the port comes free instead of finding it held.
@@ -304,38 +285,40 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
             return r;
         }
     }
-    d->holder = call;
+    dev->holder = call;
     l->calls.insert(handle, call);
     it->call = call;
     *hCall = handle;
     return request;
 }
 
-qint32 lineDrop(quint32 hCall, const QByteArray &)
+qint32 LineLibrary::lineDrop(quint32 hCall, const QByteArray &)
 {
-    Call *c = callFor(hCall);
+    Impl *const l = d.get();
+    Call *c = l->callFor(hCall);
     if (!c)
         return LINEERR_INVALCALLHANDLE;
     if (c->state() == LINECALLSTATE_IDLE)
         return LINEERR_INVALCALLSTATE;
-    const qint32 request = lib()->newRequest();
+    const qint32 request = l->newRequest();
     c->dropRequested();
     c->drop(request);
     return request;
 }
 
-qint32 lineDeallocateCall(quint32 hCall)
+qint32 LineLibrary::lineDeallocateCall(quint32 hCall)
 {
-    if (!callFor(hCall))
+    Impl *const l = d.get();
+    if (!l->callFor(hCall))
         return LINEERR_INVALCALLHANDLE;
     // A call released while still up is ended without further messages.
-    endCall(hCall);
+    l->endCall(hCall);
     return 0;
 }
 
-qint32 lineClose(quint32 hLine)
+qint32 LineLibrary::lineClose(quint32 hLine)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     auto it = l->lines.find(hLine);
     if (it == l->lines.end())
         return LINEERR_INVALLINEHANDLE;
@@ -352,10 +335,10 @@ qint32 lineClose(quint32 hLine)
     return 0;
 }
 
-qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArray *deviceId,
+qint32 LineLibrary::lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArray *deviceId,
                  const QString &deviceClass)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     if (!deviceId || VarString::totalSize(*deviceId) < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
     if (deviceClass != QLatin1String(kDeviceClass))
@@ -367,7 +350,7 @@ qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArr
             return LINEERR_INVALLINEHANDLE;
         call = it->call;
     } else {
-        call = callFor(hCall);
+        call = l->callFor(hCall);
         if (!call)
             return LINEERR_INVALCALLHANDLE;
     }
@@ -388,29 +371,31 @@ qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArr
     return handle == 0 ? LINEERR_OPERATIONUNAVAIL : 0;
 }
 
-DataDevice *dataDevice(qint32 handle)
+DataDevice *LineLibrary::dataDevice(qint32 handle) const
 {
-    return lib()->dataDevices.value(handle).data();
+    return d->dataDevices.value(handle).data();
 }
 
-qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass)
+qint32 LineLibrary::lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass)
 {
-    LineDevice *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
     if (!deviceConfig || VarString::totalSize(*deviceConfig) < VarString::kHeaderSize
         || deviceConfig->size() < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
-    VarString::fill(deviceConfig, d->config.toBlob(), STRINGFORMAT_BINARY);
+    VarString::fill(deviceConfig, dev->config.toBlob(), STRINGFORMAT_BINARY);
     return 0;
 }
 
-qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass)
+qint32 LineLibrary::lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass)
 {
-    LineDevice *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
@@ -421,43 +406,45 @@ qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QStrin
         return LINEERR_INVALPARAM;
     }
     if (config.isEmpty())
-        DeviceConfig::fromBlob(d->modem.config, &c); // the modem's own defaults
-    d->config = c;
+        DeviceConfig::fromBlob(dev->modem.config, &c); // the modem's own defaults
+    dev->config = c;
     return 0;
 }
 
-qint32 lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
+qint32 LineLibrary::lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
                             const QByteArray &configIn, QByteArray *configOut)
 {
-    LineDevice *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
     if (!configOut || VarString::totalSize(*configOut) < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
-    DeviceConfig c = d->config;
+    DeviceConfig c = dev->config;
     if (!configIn.isEmpty() && !DeviceConfig::fromBlob(configIn, &c))
         return LINEERR_INVALPARAM;
-    if (!editModemConfig(owner, d->modem.name, &c))
+    if (!l->dialogs || !l->dialogs->editConfig(owner, dev->modem.name, &c))
         return LINEERR_OPERATIONFAILED;
     VarString::fill(configOut, c.toBlob(), STRINGFORMAT_BINARY);
     return 0;
 }
 
-qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+qint32 LineLibrary::lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
                             const QString &addressIn, quint32, quint32,
                             LineTranslateOutput *out)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (!deviceAt(deviceId))
+    if (!l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
     if (apiVersion < kApiVersionLow || apiVersion > kApiVersionHigh)
         return LINEERR_INCOMPATIBLEAPIVERSION;
     if (!out)
         return LINEERR_INVALPOINTER;
-    const DialLocation loc = loadLocation();
+    const DialLocation loc = l->registry.location();
     QString dialable, displayable;
     if (translateAddress(loc, addressIn, &dialable, &displayable) != TranslateResult::Ok)
         return LINEERR_INVALADDRESS;
@@ -467,68 +454,61 @@ qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersio
     return 0;
 }
 
-qint32 lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32, QWidget *owner,
+qint32 LineLibrary::lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32, QWidget *owner,
                            const QString &)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (deviceId != 0 && !deviceAt(deviceId))
+    if (deviceId != 0 && !l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
-    editDialLocation(owner);
+    if (!l->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    l->registry.setLocation(l->dialogs->editLocation(owner));
     return 0;
 }
 
-static void reloadDevices()
+// The modem dialogs change the list: the library sees the modems as they are
+// afterwards at once (each with its own configuration again).
+qint32 LineLibrary::lineConfigProvider(QWidget *owner, quint32)
 {
-    // The modem dialogs change the list: the library sees the new modems at
-    // once, with the configurations applied so far kept by position.
-    Library *l = lib();
-    const QVector<ModemEntry> modems = loadModems();
-    QVector<LineDevice> devs;
-    for (int i = 0; i < modems.size(); ++i) {
-        LineDevice d;
-        d.modem = modems.at(i);
-        d.spec = PortSpec::parse(d.modem.port);
-        DeviceConfig::fromBlob(d.modem.config, &d.config);
-        devs.append(d);
-    }
-    l->devices = devs;
-}
-
-qint32 lineConfigProvider(QWidget *owner, quint32)
-{
-    editModems(owner);
-    reloadDevices();
+    if (!d->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    d->registry.setModems(d->dialogs->editModems(owner));
     return 0;
 }
 
-qint32 lineAddModem(QWidget *owner)
+qint32 LineLibrary::lineAddModem(QWidget *owner)
 {
-    const bool added = addModem(owner);
-    reloadDevices();
+    if (!d->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    QVector<ModemEntry> modems;
+    const bool added = d->dialogs->addModem(owner, &modems);
+    d->registry.setModems(modems);
     return added ? 0 : LINEERR_OPERATIONFAILED;
 }
 
-qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
+qint32 LineLibrary::tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
 {
+    Impl *const l = d.get();
     if (!countryCode || !cityCode)
         return LINEERR_INVALPOINTER;
-    const DialLocation loc = loadLocation();
+    const DialLocation loc = l->registry.location();
     // 8-byte buffers: at most 7 characters and the NUL.
     *countryCode = loc.countryCode.toLatin1().left(7) + '\0';
     *cityCode = loc.cityCode.toLatin1().left(7) + '\0';
     return 0;
 }
 
-QString deviceProblem(quint32 deviceId)
+QString LineLibrary::deviceProblem(quint32 deviceId) const
 {
-    const LineDevice *d = deviceAt(deviceId);
-    return d ? d->problem.explanation() : QString();
+    const LineDevice *dev = d->registry.at(deviceId);
+    return dev ? dev->problem.explanation() : QString();
 }
 
-quint32 lineDeviceCount()
+quint32 LineLibrary::lineDeviceCount() const
 {
-    return quint32(lib()->devices.size());
+    return d->registry.count();
 }
 
 } // namespace Telephony
