@@ -10,7 +10,7 @@
 // that follows the centre's farewell.
 #include "app/frmmain.h"
 #include "platform/datalocation.h"
-#include "platform/telephony/modemsettings.h"
+#include "line/linesettings.h"
 #include "store/datafiles.h"
 #include "store/datafolder.h"
 #include "ui/showmessage.h"

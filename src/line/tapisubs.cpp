@@ -1,9 +1,9 @@
 #include "line/tapisubs.h"
 
 #include "diagnostics/debugpanes.h"
+#include "line/linesettings.h"
+#include "line/modemdialogs.h"
 #include "platform/telephony/deviceregistry.h"
-#include "platform/telephony/modemsettings.h"
-#include "platform/telephony/telephonydialogs.h"
 
 #include <QComboBox>
 

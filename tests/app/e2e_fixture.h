@@ -10,7 +10,7 @@
 #include "app/frmmain.h"
 #include "outbox/outboxrecord.h"
 #include "platform/datalocation.h"
-#include "platform/telephony/modemsettings.h"
+#include "line/linesettings.h"
 #include "store/datafiles.h"
 #include "store/datafolder.h"
 

@@ -12,7 +12,7 @@
 #include "directory/groups.h"
 #include "outbox/outboxrecord.h"
 #include "platform/datalocation.h"
-#include "platform/telephony/modemsettings.h"
+#include "line/linesettings.h"
 #include "store/datafiles.h"
 #include "support/dialogs.h"
 #include "support/testenv.h"

@@ -4,7 +4,7 @@
 // of the test's own), and the window title counts the failures of the last
 // run until the next one starts.
 #include "app/frmmain.h"
-#include "platform/telephony/modemsettings.h"
+#include "line/linesettings.h"
 #include "queue/queueservice.h"
 #include "store/datafiles.h"
 #include "support/notificationservice.h"

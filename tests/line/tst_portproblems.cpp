@@ -5,7 +5,7 @@
 #include "tst_tapisubs_fixture.h"
 
 #include "platform/telephony/serialline.h"
-#include "platform/telephony/telephonydialogs.h"
+#include "line/modemdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

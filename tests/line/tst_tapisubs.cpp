@@ -4,7 +4,7 @@
 #include "tst_tapisubs_fixture.h"
 
 #include "platform/telephony/devconfig.h"
-#include "platform/telephony/telephonydialogs.h"
+#include "line/modemdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

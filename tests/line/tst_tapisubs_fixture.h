@@ -9,7 +9,7 @@
 #include "line/seriallink.h"
 #include "line/tapisubs.h"
 #include "queue/queueservice.h"
-#include "platform/telephony/modemsettings.h"
+#include "line/linesettings.h"
 
 #include <QProcess>
 #include <QSocketNotifier>

@@ -4,7 +4,7 @@
 // (hayescall, networkcall, directcall) speaks to the device.
 #include "platform/telephony/datadevice.h"
 #include "platform/telephony/devconfig.h"
-#include "platform/telephony/modemsettings.h"
+#include "platform/telephony/modems.h"
 #include "platform/telephony/portcheck.h"
 #include "platform/telephony/telephony.h"
 

@@ -109,3 +109,33 @@ QString countryCodeForTerritory(const QString &englishName)
     }
     return digits.isEmpty() ? QStringLiteral("1") : digits;
 }
+
+QString countryCodeForTerritory(QLocale::Territory t)
+{
+    // Where the locale's English name and the country table's differ.
+    static const struct { QLocale::Territory territory; const char *table; } aliases[] = {
+        {QLocale::UnitedStates, "United States of America"},
+        {QLocale::CzechRepublic, "Czech Republic"},
+        {QLocale::IvoryCoast, "Ivory Coast"},
+        {QLocale::CapeVerde, "Cape Verde Islands"},
+        {QLocale::CongoBrazzaville, "Congo"},
+        {QLocale::CongoKinshasa, "Congo, Democratic Republic of the"},
+        {QLocale::Macedonia, "F.Y.R.O.M. (Former Yugoslav Republic of Macedonia)"},
+        {QLocale::Micronesia, "Micronesia, Federated States of"},
+        {QLocale::SouthKorea, "Korea (Republic of)"},
+        {QLocale::NorthKorea, "Korea (North)"},
+        {QLocale::HongKong, "Hong Kong SAR, PRC"},
+        {QLocale::BosniaAndHerzegowina, "Bosnia and Herzegovina"},
+    };
+    if (t == QLocale::AnyTerritory)
+        return QStringLiteral("1");
+    for (const auto &a : aliases)
+        if (a.territory == t)
+            return countryCodeForTerritory(QString::fromLatin1(a.table));
+    return countryCodeForTerritory(QLocale::territoryToString(t));
+}
+
+QString localeCountryCode()
+{
+    return countryCodeForTerritory(QLocale::system().territory());
+}

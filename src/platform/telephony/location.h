@@ -8,6 +8,7 @@
 // set, goes in front of every dialable string. Visual separators (blanks,
 // hyphens, dots, brackets) are dropped; only characters a modem dials are
 // kept, so an address can never carry a command of its own.
+#include <QLocale>
 #include <QString>
 
 struct DialLocation {
@@ -32,3 +33,7 @@ bool isDialable(const QString &s);
 // The dialling code for an English country name of the country table, "1"
 // when the territory is not in it.
 QString countryCodeForTerritory(const QString &englishName);
+QString countryCodeForTerritory(QLocale::Territory territory);
+// The country code of the system locale's territory, "1" when unknown: the
+// dialling location's default.
+QString localeCountryCode();

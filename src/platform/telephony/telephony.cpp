@@ -7,7 +7,7 @@
 #include "platform/telephony/directcall.h"
 #include "platform/telephony/hayescall.h"
 #include "platform/telephony/location.h"
-#include "platform/telephony/modemsettings.h"
+#include "platform/telephony/modems.h"
 #include "platform/telephony/networkcall.h"
 #include "platform/telephony/portcheck.h"
 

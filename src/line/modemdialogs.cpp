@@ -1,4 +1,4 @@
-#include "platform/telephony/telephonydialogs.h"
+#include "line/modemdialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

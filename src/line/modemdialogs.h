@@ -3,9 +3,9 @@
 // lineConfigDialogEdit opens), the dialling location, the list of modems
 // with add, edit, remove and a query test, and the add-modem dialog. Each is
 // modal and writes the settings store only when the user accepts it.
+#include "line/linesettings.h"
 #include "platform/telephony/devconfig.h"
 #include "platform/telephony/location.h"
-#include "platform/telephony/modemsettings.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // the default country code from the locale's territory.
 #include "line/tst_tapisubs_fixture.h"
 
-#include "platform/telephony/telephonydialogs.h"
+#include "line/modemdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
