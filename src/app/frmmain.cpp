@@ -719,8 +719,7 @@ void frmMain::Form_Load()
 
     Picture1->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), Picture1));
     imgSbar->setPixmap(picture(QStringLiteral(":/icons/pager_idle.svg"), imgSbar));
-
-    examineCommandLine();
+    // The command line is examined once Load is over, by startAsProgram.
 }
 
 // ---------------------------------------------------------------- Unload

@@ -66,10 +66,11 @@ public:
     void WaitSecs(int seconds);
     // args: the arguments after the program's name, as the process got them.
     QStringList GetCommandLine(const QStringList &args, int MaxArgs = 51);
-    // main() hands over its arguments before it creates the window. Only a
-    // window started this way examines a command line at the end of Load
-    // and publishes the automation class; windows made by tests do neither.
-    static void setProgramArguments(const QStringList &arguments);
+    // main() hands the program's arguments to the window it has just made.
+    // Only a window started this way publishes the automation class and
+    // examines a command line; windows made by tests do neither unless they
+    // ask for it the same way.
+    void startAsProgram(const QStringList &arguments);
     qint16 SubstituteCharacter(qint16 AsciiCode);
     void FindAsciiCharacter(QString &text);
     void RemoteShow();
@@ -200,8 +201,9 @@ private:
     // Load step 6: the dialling location's country code; false when the
     // telephony layer cannot say (frmmain_line.cpp).
     bool GetLocationCodes(QString *countryCode);
-    // Load step 20: examine the command line (frmmain_remote.cpp).
-    void examineCommandLine();
+    // After Load, for the program's own window: publish the automation
+    // class and examine the command line (frmmain_remote.cpp).
+    void examineCommandLine(const QStringList &arguments);
     // Unload: CloseCommunicationsPort then ShutdownTapi (frmmain_line.cpp).
     void shutdownLine();
     // Unload: close and release the debug window (frmmain_queue.cpp).
@@ -335,6 +337,7 @@ private:
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class
     class CommandLineRun *m_commandLineRun = nullptr; // a run that ends the program
+    bool m_programStart = false; // made by main() for the program's own start
     bool refuseUncarried(const QString &name, const QString &message);
 
     // --- frmmain_editors.cpp ---

@@ -41,9 +41,6 @@ namespace {
 
 const QString kSentStatus = QStringLiteral("Message Sent Successfully");
 
-bool s_programStart = false;
-QStringList s_programArguments;
-
 } // namespace
 
 // The state of one run that ends the program: a command line's message, or
@@ -128,10 +125,10 @@ private:
     QList<Record> watched; // those of the watched messages
 };
 
-void frmMain::setProgramArguments(const QStringList &arguments)
+void frmMain::startAsProgram(const QStringList &arguments)
 {
-    s_programStart = true;
-    s_programArguments = arguments;
+    m_programStart = true;
+    examineCommandLine(arguments);
 }
 
 void frmMain::setupRemote()
@@ -181,10 +178,8 @@ void frmMain::setupRemote()
     });
 }
 
-void frmMain::examineCommandLine()
+void frmMain::examineCommandLine(const QStringList &arguments)
 {
-    if (!s_programStart)
-        return;
     m_remote = new Remote(*this, this);
     QString reason;
     if (!m_remote->publish(&reason)) {
@@ -192,7 +187,7 @@ void frmMain::examineCommandLine()
         m_remote = nullptr;
         m_debugPanes->AppendTapiLog(QStringLiteral("Remote automation not available - ") + reason);
     }
-    GetCommandLine(s_programArguments);
+    GetCommandLine(arguments);
 }
 
 QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
@@ -212,7 +207,7 @@ QStringList frmMain::GetCommandLine(const QStringList &args, int MaxArgs)
     run.commandLine = true;
     // Only the program's own command line has a caller reading standard
     // error; windows made by tests call this too.
-    run.report = s_programStart;
+    run.report = m_programStart;
     if (refuseUncarried(argv.at(1), message)) {
         run.queued = false;
         tmrCommandLine->start();

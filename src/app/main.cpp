@@ -159,9 +159,9 @@ int main(int argc, char *argv[])
     splash->repaint();
     QApplication::processEvents();
 
-    frmMain::setProgramArguments(words);
     window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->startAsProgram(words);
 
     delete splash;
     QApplication::restoreOverrideCursor();

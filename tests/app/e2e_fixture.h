@@ -233,6 +233,8 @@ public:
 
         statuses.clear();
         w = std::make_unique<frmMain>();
+        if (asProgram)
+            w->startAsProgram({});
         QVERIFY(w->txtInfo);
         QObject::connect(w->txtInfo, &QLineEdit::textChanged, w.get(),
                          [this](const QString &t) { statuses << t; });
@@ -301,6 +303,9 @@ public:
     }
 
     std::unique_ptr<frmMain> w;
+    // The window is started as the program's own (it publishes the
+    // automation class).
+    bool asProgram = false;
     QStringList statuses;
 
 private:

@@ -68,7 +68,7 @@ private Q_SLOTS:
             QSKIP("dbus-daemon is not available");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
         // The window publishes the automation object, as the program's does.
-        frmMain::setProgramArguments({});
+        m_s.asProgram = true;
         m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Slow TAP"));
     }
 

@@ -71,9 +71,6 @@ private Q_SLOTS:
         if (!m_bus.start())
             QSKIP("dbus-daemon is not available");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
-        // Windows of this test behave as the program's own: they publish the
-        // automation class (the command line itself is handed in per test).
-        frmMain::setProgramArguments({});
     }
     void init() { resetData(); }
 
@@ -116,6 +113,7 @@ private Q_SLOTS:
         QFETCH(bool, runStarted);
 
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.GetCommandLine(args);
         QCOMPARE(w.isMinimized(), minimised);
         QCOMPARE(w.state().queue.count(), queued.isEmpty() ? 0 : 1);
@@ -154,6 +152,7 @@ private Q_SLOTS:
         QFETCH(QStringList, outbox);
 
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.show();
         QSignalSpy exits(w.mnuExit, &QAction::triggered);
         w.GetCommandLine(args);
@@ -171,6 +170,7 @@ private Q_SLOTS:
     void introspectedInterface()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         const QDBusMessage reply =
             call(QStringLiteral("Introspect"), {}, QStringLiteral("org.freedesktop.DBus.Introspectable"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
@@ -206,6 +206,7 @@ private Q_SLOTS:
     void queueMessage()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         const QDBusMessage reply = call(QStringLiteral("TellaroQueueMessage"),
                                         {"44", "20", "7946000", 1, "hello there"});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
@@ -226,6 +227,7 @@ private Q_SLOTS:
     void commandsRunDuringACall()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.mnuQueue->setEnabled(false);
         w.mnuSend->setEnabled(false);
         QCOMPARE(call(QStringLiteral("TellaroQueueMessage"), {"44", "20", "7946000", 1, "mid-call"})
@@ -258,6 +260,7 @@ private Q_SLOTS:
         QFETCH(QStringList, outbox);
 
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         const QDBusMessage reply = call(QStringLiteral("TellaroQueueByName"), {"see you", name});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(w.state().queue.count(), number.isEmpty() ? 0 : 1);
@@ -294,6 +297,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
 
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.lstGroup->clear();
         w.lstGroup->addItems(members);
         QCOMPARE(call(QStringLiteral("TellaroQueueGroup"), {"all hands", groupIndex}).type(),
@@ -378,6 +382,7 @@ private Q_SLOTS:
         QFETCH(QString, named);
 
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         const QDBusMessage reply = call(method, args);
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), error);
@@ -393,6 +398,7 @@ private Q_SLOTS:
     void showRestoresMinimisedWindow()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.showMinimized();
         QCOMPARE(call(QStringLiteral("TellaroShow")).type(), QDBusMessage::ReplyMessage);
         QVERIFY(w.isVisible());
@@ -402,6 +408,7 @@ private Q_SLOTS:
     void sendMessagesStartsRunThatEndsProgram()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         QSignalSpy exits(w.mnuExit, &QAction::triggered);
         QCOMPARE(call(QStringLiteral("TellaroQueueByName"), {"later", "Alice"}).type(),
                  QDBusMessage::ReplyMessage);
@@ -420,6 +427,7 @@ private Q_SLOTS:
     void closeAnswersThenEnds()
     {
         frmMain w;
+        w.startAsProgram({}); // publishes the automation class, as the program does
         w.show();
         QCOMPARE(call(QStringLiteral("TellaroQueueByName"), {"keep me", "Bob"}).type(),
                  QDBusMessage::ReplyMessage);

@@ -26,8 +26,8 @@ private Q_SLOTS:
 
     void runsWithoutAutomation()
     {
-        frmMain::setProgramArguments({"Alice", "still", "sent"});
         frmMain w;
+        w.startAsProgram({"Alice", "still", "sent"});
         QVERIFY2(w.debugPanes().tapiLog().contains(
                      QLatin1String("Remote automation not available - no D-Bus session bus")),
                  qPrintable(w.debugPanes().tapiLog()));
