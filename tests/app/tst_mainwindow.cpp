@@ -114,7 +114,7 @@ void tst_MainWindow::initTestCase()
 {
     QVERIFY(m_folders.useConfig());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // Timers at a twentieth of their design intervals.
+    // Timers at a twentieth of their nominal intervals.
     qputenv("TELLARO_TIME_SCALE", "0.05");
     setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
 }
@@ -190,7 +190,7 @@ void tst_MainWindow::startsWithDefaults()
     // The folders below the data folder exist after start-up.
     for (const char *dir : {"Pager", "Pager/Outbox", "Data"})
         QVERIFY2(QFileInfo(m_folders.home() + u'/' + QLatin1String(dir)).isDir(), dir);
-    // Every timer has its design interval, and its state where start-up
+    // Every timer has its nominal interval, and its state where start-up
     // decides it (-1: the queue commands arm that one themselves).
     const struct {
         const char *name;
@@ -356,7 +356,7 @@ void tst_MainWindow::positionStoredUnlessMinimised()
     QCOMPARE(GetSetting("Settings", "MainTop", ""), QStringLiteral("2250"));
     m_w.reset();
 
-    // A position off every screen opens at the designed one.
+    // A position off every screen opens at the default one.
     setting("Settings", "MainLeft", "-900000");
     setting("Settings", "MainTop", "900000");
     w = open();
