@@ -47,7 +47,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 
     Label2->setText(versionText(TELLARO_VERSION_MAJOR, TELLARO_VERSION_MINOR));
     // Two lines at most beside the logo, however large the font.
-    Label3->setMinimumWidth(Label3->fontMetrics().horizontalAdvance(Label3->text()) / 2 + 8);
+    Label3->setMinimumWidth(Label3->fontMetrics().horizontalAdvance(Label3->text()) * 3 / 5);
 
     auto link = [](QLabel *label, const QString &text, const char *url) {
         label->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(QLatin1String(url), text));
