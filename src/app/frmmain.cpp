@@ -95,9 +95,18 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // Closing the window moves the focus out of its fields, and a field
+    // that loses the focus may still signal the lambdas and slots of this
+    // window, which by then is only a QWidget.
     if (!m_unloaded)
         Form_Unload();
     destroyLine();
+    // The compose panel works on the tables, which go before the window's
+    // children would.
+    delete m_compose;
+    m_compose = nullptr;
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 // ---------------------------------------------------------------- building
