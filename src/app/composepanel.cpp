@@ -74,8 +74,10 @@ void ComposePanel::build()
     auto px = [this](int designed) { return scaled(designed); };
 
     int y = 6;
-    caption(QStringLiteral("Name"), this, kMargin, y);
-    caption(QStringLiteral("Country"), this, px(218), y);
+    // Each caption is its field's buddy, so a screen reader names the field
+    // by it.
+    QLabel *nameCaption = caption(QStringLiteral("Name"), this, kMargin, y);
+    QLabel *countryCaption = caption(QStringLiteral("Country"), this, px(218), y);
     y += capH;
     Names = new QComboBox(this);
     Names->setObjectName(QStringLiteral("Names"));
@@ -87,6 +89,10 @@ void ComposePanel::build()
     Names->setCompleter(nullptr);
     Names->setGeometry(kMargin, y, px(200), rowH);
     Names->lineEdit()->setPlaceholderText(kNamesPlaceholder);
+    // The typing field inside the box is a control of its own to a screen
+    // reader; without a name it is known only by its placeholder.
+    Names->lineEdit()->setAccessibleName(QStringLiteral("Name"));
+    nameCaption->setBuddy(Names);
     Names->lineEdit()->installEventFilter(this);
     Names->installEventFilter(this);
     connect(Names->lineEdit(), &QLineEdit::textEdited, this, &ComposePanel::namesAutoComplete);
@@ -101,6 +107,7 @@ void ComposePanel::build()
     Country->setGeometry(px(218), y, px(140), rowH);
     Country->addItems(countryNames());
     Country->setCurrentIndex(-1);
+    countryCaption->setBuddy(Country);
     Country->installEventFilter(this);
     connect(Country, &QComboBox::activated, this, [this](int index) {
         txtCountryCode->setText(LookupCountryCode(Country->itemText(index)));
@@ -108,9 +115,9 @@ void ComposePanel::build()
     });
 
     y += rowH + px(6);
-    caption(QStringLiteral("Country code"), this, kMargin, y);
-    caption(QStringLiteral("Area code"), this, px(104), y);
-    caption(QStringLiteral("Number"), this, px(198), y);
+    QLabel *countryCodeCaption = caption(QStringLiteral("Country code"), this, kMargin, y);
+    QLabel *areaCodeCaption = caption(QStringLiteral("Area code"), this, px(104), y);
+    QLabel *numberCaption = caption(QStringLiteral("Number"), this, px(198), y);
     y += capH;
     auto numberField = [&](const char *name, int x, int w) {
         auto *e = new QLineEdit(this);
@@ -122,14 +129,18 @@ void ComposePanel::build()
     txtCountryCode = numberField("txtCountryCode", kMargin, px(86));
     txtAreaCode = numberField("txtAreaCode", px(104), px(86));
     txtNumber = numberField("txtNumber", px(198), px(160));
+    countryCodeCaption->setBuddy(txtCountryCode);
+    areaCodeCaption->setBuddy(txtAreaCode);
+    numberCaption->setBuddy(txtNumber);
 
     y += rowH + px(8);
-    caption(QStringLiteral("Message"), this, kMargin, y);
+    QLabel *messageCaption = caption(QStringLiteral("Message"), this, kMargin, y);
     y += capH;
     txtMessage = new QPlainTextEdit(this);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
     txtMessage->setGeometry(kMargin, y, m_baseWidth - 2 * kMargin, px(64));
     txtMessage->setTabChangesFocus(true);
+    messageCaption->setBuddy(txtMessage);
     txtMessage->installEventFilter(this);
     connect(txtMessage, &QPlainTextEdit::textChanged, this, &ComposePanel::countMessage);
     y += px(64) + 2;
@@ -157,6 +168,10 @@ void ComposePanel::build()
     lblTotal = new QLabel(QStringLiteral("/0"), this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setGeometry(m_baseWidth - kMargin - px(44), y + 2, px(44), capH + 2);
+    // A name would hide the figures a screen reader reads as the labels'
+    // text; the descriptions say what the figures are.
+    lblTextCounter->setAccessibleDescription(QStringLiteral("Characters in the message"));
+    lblTotal->setAccessibleDescription(QStringLiteral("Most characters the service center takes"));
 
     resize(m_baseWidth, fraLogo->geometry().bottom() + 1);
 
@@ -176,6 +191,12 @@ void ComposePanel::build()
     txtMessage->setWhatsThis(QStringLiteral(
         "Type the message here. The counter below shows how many characters are used "
         "and how many the service center allows."));
+    // A screen reader reads the description, not the What's This text.
+    for (QWidget *w : {static_cast<QWidget *>(Names), static_cast<QWidget *>(Country),
+                       static_cast<QWidget *>(txtCountryCode), static_cast<QWidget *>(txtAreaCode),
+                       static_cast<QWidget *>(txtNumber), static_cast<QWidget *>(txtMessage)})
+        w->setAccessibleDescription(w->whatsThis());
+    Names->lineEdit()->setAccessibleDescription(Names->whatsThis());
 }
 
 void ComposePanel::fillCentres()

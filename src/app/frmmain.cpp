@@ -122,6 +122,7 @@ void frmMain::buildWidgets()
     Services = new QComboBox(c);
     Services->setObjectName(QStringLiteral("Services"));
     Services->setToolTip(QStringLiteral("Service Centers"));
+    Services->setAccessibleName(QStringLiteral("Service Center"));
     Services->setWhatsThis(QStringLiteral(
         "The service center that delivers the message. Its character limit is shown "
         "under the message."));
@@ -166,9 +167,11 @@ void frmMain::buildWidgets()
     MessageQueue->setWrapping(true);
     MessageQueue->setResizeMode(QListView::Adjust);
     MessageQueue->setUniformItemSizes(true);
+    MessageQueue->setAccessibleName(QStringLiteral("Message Queue"));
     txtMessageQueue = new QPlainTextEdit(fraQueue);
     txtMessageQueue->setObjectName(QStringLiteral("txtMessageQueue"));
     txtMessageQueue->setReadOnly(true);
+    txtMessageQueue->setAccessibleName(QStringLiteral("Queued message text"));
 
     fraGroup = new QGroupBox(QStringLiteral("Groups"), c);
     fraGroup->setObjectName(QStringLiteral("fraGroup"));
@@ -189,6 +192,7 @@ void frmMain::buildWidgets()
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setReadOnly(true);
     txtInfo->setFocusPolicy(Qt::ClickFocus);
+    txtInfo->setAccessibleName(QStringLiteral("Status"));
 
     lblEvent = new QLabel(c);
     lblEvent->setObjectName(QStringLiteral("lblEvent"));
@@ -205,6 +209,10 @@ void frmMain::buildWidgets()
         "Messages waiting to be sent. Right-click for Remove, Edit and Clear."));
     fraGroup->setWhatsThis(QStringLiteral(
         "Groups of directory names: one message can be queued for every member."));
+    // A screen reader reads the description, not the What's This text.
+    for (QWidget *w : {static_cast<QWidget *>(Services), static_cast<QWidget *>(txtInfo),
+                       static_cast<QWidget *>(MessageQueue)})
+        w->setAccessibleDescription(w->whatsThis());
 }
 
 void frmMain::buildMenus()
