@@ -153,9 +153,13 @@ void frmMain::buildWidgets()
     Services->setToolTip(QStringLiteral("Service Centers"));
     Services->installEventFilter(this);
 
+    Services->setAccessibleName(QStringLiteral("Service Center"));
+
     int y = band + 6;
-    caption(QStringLiteral("Name"), c, kMargin, y);
-    caption(QStringLiteral("Country"), c, px(218), y);
+    // Each caption is its field's buddy, so a screen reader names the field
+    // by it.
+    QLabel *nameCaption = caption(QStringLiteral("Name"), c, kMargin, y);
+    QLabel *countryCaption = caption(QStringLiteral("Country"), c, px(218), y);
     y += capH;
     Names = new QComboBox(c);
     Names->setObjectName(QStringLiteral("Names"));
@@ -164,6 +168,10 @@ void frmMain::buildWidgets()
     Names->setCompleter(nullptr); // completion is ours, as designed below
     Names->setGeometry(kMargin, y, px(200), rowH);
     Names->lineEdit()->setPlaceholderText(QStringLiteral("Names"));
+    // The typing field inside the box is a control of its own to a screen
+    // reader; without a name it is known only by its placeholder.
+    Names->lineEdit()->setAccessibleName(QStringLiteral("Name"));
+    nameCaption->setBuddy(Names);
     Names->lineEdit()->installEventFilter(this);
     Names->installEventFilter(this);
     connect(Names->lineEdit(), &QLineEdit::textEdited, this, &frmMain::namesAutoComplete);
@@ -177,6 +185,7 @@ void frmMain::buildWidgets()
     Country->setGeometry(px(218), y, px(140), rowH);
     Country->addItems(countryNames());
     Country->setCurrentIndex(-1);
+    countryCaption->setBuddy(Country);
     Country->installEventFilter(this);
     connect(Country, &QComboBox::activated, this, [this](int index) {
         txtCountryCode->setText(LookupCountryCode(Country->itemText(index)));
@@ -190,9 +199,9 @@ void frmMain::buildWidgets()
     fraDirectory->installEventFilter(this);
 
     y += rowH + px(6);
-    caption(QStringLiteral("Country code"), c, kMargin, y);
-    caption(QStringLiteral("Area code"), c, px(104), y);
-    caption(QStringLiteral("Number"), c, px(198), y);
+    QLabel *countryCodeCaption = caption(QStringLiteral("Country code"), c, kMargin, y);
+    QLabel *areaCodeCaption = caption(QStringLiteral("Area code"), c, px(104), y);
+    QLabel *numberCaption = caption(QStringLiteral("Number"), c, px(198), y);
     y += capH;
     auto numberField = [&](const char *name, int x, int w) {
         auto *e = new QLineEdit(c);
@@ -204,14 +213,18 @@ void frmMain::buildWidgets()
     txtCountryCode = numberField("txtCountryCode", kMargin, px(86));
     txtAreaCode = numberField("txtAreaCode", px(104), px(86));
     txtNumber = numberField("txtNumber", px(198), px(160));
+    countryCodeCaption->setBuddy(txtCountryCode);
+    areaCodeCaption->setBuddy(txtAreaCode);
+    numberCaption->setBuddy(txtNumber);
 
     y += rowH + px(8);
-    caption(QStringLiteral("Message"), c, kMargin, y);
+    QLabel *messageCaption = caption(QStringLiteral("Message"), c, kMargin, y);
     y += capH;
     txtMessage = new QPlainTextEdit(c);
     txtMessage->setObjectName(QStringLiteral("txtMessage"));
     txtMessage->setGeometry(kMargin, y, baseWidth - 2 * kMargin, px(64));
     txtMessage->setTabChangesFocus(true);
+    messageCaption->setBuddy(txtMessage);
     txtMessage->installEventFilter(this);
     connect(txtMessage, &QPlainTextEdit::textChanged, this, &frmMain::messageChanged);
     y += px(64) + 2;
@@ -240,6 +253,10 @@ void frmMain::buildWidgets()
     lblTotal = new QLabel(QStringLiteral("/0"), c);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setGeometry(baseWidth - kMargin - px(44), y + 2, px(44), capH + 2);
+    // A name would hide the figures a screen reader reads as the labels'
+    // text; the descriptions say what the figures are.
+    lblTextCounter->setAccessibleDescription(QStringLiteral("Characters in the message"));
+    lblTotal->setAccessibleDescription(QStringLiteral("Most characters the service center takes"));
 
     linQueueSeparator = etchedLine(c, "linQueueSeparator");
 
@@ -251,9 +268,11 @@ void frmMain::buildWidgets()
     MessageQueue->setWrapping(true);
     MessageQueue->setResizeMode(QListView::Adjust);
     MessageQueue->setUniformItemSizes(true);
+    MessageQueue->setAccessibleName(QStringLiteral("Message Queue"));
     txtMessageQueue = new QPlainTextEdit(fraQueue);
     txtMessageQueue->setObjectName(QStringLiteral("txtMessageQueue"));
     txtMessageQueue->setReadOnly(true);
+    txtMessageQueue->setAccessibleName(QStringLiteral("Queued message text"));
 
     fraGroup = new QGroupBox(QStringLiteral("Groups"), c);
     fraGroup->setObjectName(QStringLiteral("fraGroup"));
@@ -274,6 +293,7 @@ void frmMain::buildWidgets()
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setReadOnly(true);
     txtInfo->setFocusPolicy(Qt::ClickFocus);
+    txtInfo->setAccessibleName(QStringLiteral("Status"));
 
     lblEvent = new QLabel(c);
     lblEvent->setObjectName(QStringLiteral("lblEvent"));
@@ -305,6 +325,14 @@ void frmMain::buildWidgets()
         "Messages waiting to be sent. Right-click for Remove, Edit and Clear."));
     fraGroup->setWhatsThis(QStringLiteral(
         "Groups of directory names: one message can be queued for every member."));
+    // A screen reader reads the description, not the What's This text.
+    for (QWidget *w : {static_cast<QWidget *>(Names), static_cast<QWidget *>(Country),
+                       static_cast<QWidget *>(txtCountryCode), static_cast<QWidget *>(txtAreaCode),
+                       static_cast<QWidget *>(txtNumber), static_cast<QWidget *>(Services),
+                       static_cast<QWidget *>(txtMessage), static_cast<QWidget *>(txtInfo),
+                       static_cast<QWidget *>(MessageQueue)})
+        w->setAccessibleDescription(w->whatsThis());
+    Names->lineEdit()->setAccessibleDescription(Names->whatsThis());
 }
 
 void frmMain::buildMenus()
@@ -500,9 +528,17 @@ void frmMain::buildToolbar()
         w->setMouseTracking(true);
     m_central->installEventFilter(this);
 
-    // Tab order follows the compose panel from the recipient to the message.
-    QWidget *order[] = {Names, Country, txtCountryCode, txtAreaCode, txtNumber, txtMessage, Services};
-    for (size_t i = 1; i < std::size(order); ++i)
+    // Tab follows the reading order, starting where the focus starts: the
+    // compose panel from the recipient to the message (the directory icons
+    // beside the name), the group panel to its right, the queue panel below,
+    // then round to the toolbar row and the service center at its end.
+    const QList<QWidget *> order = {Names, Country, picToolIcons[7], picToolIcons[8], picToolIcons[9],
+                                    txtCountryCode, txtAreaCode, txtNumber, txtMessage,
+                                    cmbGroupName, lstGroup, picToolIcons[10], picToolIcons[11],
+                                    picToolIcons[12], picToolIcons[13], MessageQueue, txtMessageQueue,
+                                    picToolIcons[0], picToolIcons[1], picToolIcons[2], picToolIcons[3],
+                                    picToolIcons[4], picToolIcons[5], picToolIcons[6], Services};
+    for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     Names->setFocus();
 }

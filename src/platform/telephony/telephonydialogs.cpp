@@ -38,6 +38,13 @@ QDialogButtonBox *okCancel(QDialog *d)
     return box;
 }
 
+// The typing field of an editable combo box is a control of its own to a
+// screen reader; it carries the box's caption too.
+void nameTypingField(QComboBox *box, const QString &caption)
+{
+    box->lineEdit()->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+}
+
 void selectData(QComboBox *box, const QVariant &v)
 {
     const int i = box->findData(v);
@@ -61,6 +68,7 @@ ModemConfigDialog::ModemConfigDialog(const QString &modemName, const DeviceConfi
     cboSpeed->setEditable(true);
     cboSpeed->setCurrentText(QString::number(c.speed));
     form->addRow(tr("&Speed:"), cboSpeed);
+    nameTypingField(cboSpeed, tr("&Speed:"));
     cboDataBits = named(new QComboBox(this), "cboDataBits");
     for (int b : {5, 6, 7, 8})
         cboDataBits->addItem(QString::number(b), b);
@@ -222,6 +230,7 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
         cboPort->addItem(info.systemLocation() + QStringLiteral("  ") + info.description(),
                          info.systemLocation());
     form->addRow(tr("&Port:"), cboPort);
+    nameTypingField(cboPort, tr("&Port:"));
     form->addRow(optNetwork);
     cboNetwork = named(new QComboBox(this), "cboNetwork");
     cboNetwork->addItem(tr("TLS (certificate checked)"), QStringLiteral("tls"));
@@ -311,6 +320,7 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     setObjectName(QStringLiteral("frmModems"));
     setWindowTitle(tr("Modems"));
     lstModems = named(new QListWidget(this), "lstModems");
+    lstModems->setAccessibleName(tr("Modems"));
     auto *buttons = new QVBoxLayout;
     auto button = [&](const QString &text, const char *name, void (ModemsDialog::*slot)()) {
         auto *b = named(new QPushButton(text, this), name);
@@ -332,7 +342,9 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
-    v->addWidget(new QLabel(tr("Modem's answer:"), this));
+    auto *answerCaption = new QLabel(tr("Modem's answer:"), this);
+    answerCaption->setBuddy(txtQuery);
+    v->addWidget(answerCaption);
     v->addWidget(txtQuery);
     v->addWidget(box);
     refresh();
