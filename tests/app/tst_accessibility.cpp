@@ -186,6 +186,16 @@ const QList<WindowRow> &windows()
     static const QList<WindowRow> rows = {
         {"frmMain", nullptr},
         {"frmSplash", [](frmMain *m, const DataFolder &) -> QWidget * { return new frmSplash(m); }},
+        {"frmDial",
+         [](frmMain *m, const DataFolder &) -> QWidget * {
+             static qint16 dial = 3;
+             return new frmDial(dial, m);
+         }},
+        {"frmTimeout",
+         [](frmMain *m, const DataFolder &) -> QWidget * {
+             static qint16 timeout = 30;
+             return new frmTimeout(timeout, m);
+         }},
         {"frmNoResponse", [](frmMain *m, const DataFolder &) -> QWidget * { return new frmNoResponse(30, m); }},
         {"help", [](frmMain *m, const DataFolder &) -> QWidget * { return new HelpWindow(m); }},
         {"modem config",
