@@ -13,8 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace Telephony {
@@ -36,6 +40,24 @@ QDialogButtonBox *okCancel(QDialog *d)
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
+}
+
+// The typing field of an editable combo box is a control of its own to a
+// screen reader; it carries the box's caption too.
+void nameTypingField(QComboBox *box, const QString &caption)
+{
+    box->lineEdit()->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+}
+
+// Wide enough for text in the box's own font, so the box grows with the
+// font instead of clipping what it shows.
+void fitWidth(QLineEdit *box, const QString &text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    // QLineEdit keeps 2 pixels a side and a caret's width free of text.
+    const QSize content(box->fontMetrics().horizontalAdvance(text) + 6, box->fontMetrics().height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, content, box).width());
 }
 
 void selectData(QComboBox *box, const QVariant &v)
@@ -61,6 +83,7 @@ ModemConfigDialog::ModemConfigDialog(const QString &modemName, const DeviceConfi
     cboSpeed->setEditable(true);
     cboSpeed->setCurrentText(QString::number(c.speed));
     form->addRow(tr("&Speed:"), cboSpeed);
+    nameTypingField(cboSpeed, tr("&Speed:"));
     cboDataBits = named(new QComboBox(this), "cboDataBits");
     for (int b : {5, 6, 7, 8})
         cboDataBits->addItem(QString::number(b), b);
@@ -173,6 +196,8 @@ DialLocationDialog::DialLocationDialog(const DialLocation &loc, QWidget *parent)
     txtSampleResult = named(new QLineEdit(this), "txtSampleResult");
     txtSampleResult->setReadOnly(true);
     form->addRow(tr("Number dialled:"), txtSampleResult);
+    for (QLineEdit *e : {txtSample, txtSampleResult})
+        fitWidth(e, tr("(not a number that can be dialled)"));
     auto *box = okCancel(this);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *v = new QVBoxLayout(this);
@@ -222,6 +247,7 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
         cboPort->addItem(info.systemLocation() + QStringLiteral("  ") + info.description(),
                          info.systemLocation());
     form->addRow(tr("&Port:"), cboPort);
+    nameTypingField(cboPort, tr("&Port:"));
     // What is wrong with the port as typed or picked, before the user
     // finds out from a failed call.
     lblPortStatus = named(new QLabel(this), "lblPortStatus");
@@ -332,6 +358,7 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     setObjectName(QStringLiteral("frmModems"));
     setWindowTitle(tr("Modems"));
     lstModems = named(new QListWidget(this), "lstModems");
+    lstModems->setAccessibleName(tr("Modems"));
     auto *buttons = new QVBoxLayout;
     auto button = [&](const QString &text, const char *name, void (ModemsDialog::*slot)()) {
         auto *b = named(new QPushButton(text, this), name);
@@ -360,7 +387,9 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     lblStatus->setAccessibleName(tr("Modem status"));
     v->addWidget(lblStatus);
     connect(lstModems, &QListWidget::currentRowChanged, this, &ModemsDialog::showStatus);
-    v->addWidget(new QLabel(tr("Modem's answer:"), this));
+    auto *answerCaption = new QLabel(tr("Modem's answer:"), this);
+    answerCaption->setBuddy(txtQuery);
+    v->addWidget(answerCaption);
     v->addWidget(txtQuery);
     v->addWidget(box);
     refresh();
@@ -379,6 +408,16 @@ void ModemsDialog::refresh()
         item->setToolTip(p.explanation());
     }
     lstModems->setCurrentRow(qBound(-1, row, int(m_modems.size()) - 1));
+    // The list grows to show its longest line whole (a long modem name with
+    // the state of its port), as far as the screen leaves room beside the
+    // buttons; a line longer still scrolls.
+    int widest = 0;
+    for (int i = 0; i < lstModems->count(); ++i)
+        widest = qMax(widest, lstModems->fontMetrics().horizontalAdvance(lstModems->item(i)->text()));
+    const QScreen *s = screen();
+    const int most = s ? s->availableGeometry().width() - 200 : 800;
+    const int chrome = 2 * lstModems->frameWidth() + lstModems->verticalScrollBar()->sizeHint().width() + 12;
+    lstModems->setMinimumWidth(qMin(most, qMax(120, widest + chrome)));
     showStatus();
 }
 
