@@ -62,7 +62,8 @@ double peakMiB()
 }
 
 // Window created, Outbox chosen, every row listed (the window's own
-// event-driven reading, not finishLoading).
+// event-driven reading, not finishLoading) and the view's own pending work
+// done: laying out the rows and painting them.
 double openAndList(const QString &pager, int expected)
 {
     QElapsedTimer t;
@@ -74,6 +75,8 @@ double openAndList(const QString &pager, int expected)
     f.selectFolder(QStringLiteral("Outbox"));
     if (f.model()->loading())
         loop.exec();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (f.model()->rowCount() != expected)
         std::fprintf(stderr, "listed %d of %d\n", f.model()->rowCount(), expected);
