@@ -123,9 +123,14 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // Closing the window moves the focus out of its fields, and a field
+    // that loses the focus may still signal the lambdas and slots of this
+    // window, which by then is only a QWidget.
     if (!m_unloaded)
         Form_Unload();
     destroyLine();
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 // ---------------------------------------------------------------- building

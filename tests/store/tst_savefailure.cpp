@@ -97,6 +97,13 @@ private Q_SLOTS:
         const QString dir = tmp.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkpath(dir));
         QProcess p;
+        // The leak checker refuses to run under a tracer and fails the
+        // child; leaks are looked for in every other test.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("detect_leaks=0"));
+        p.setProcessEnvironment(env);
         p.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
                          QStringLiteral("-e"),
                          QStringLiteral("trace=openat,open,rename,renameat,renameat2,linkat,fsync,fdatasync"),
@@ -106,7 +113,7 @@ private Q_SLOTS:
         if (p.exitCode() != 0 && !f.exists())
             QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ")
                              + QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(u'\n');
         int renamed = -1;
