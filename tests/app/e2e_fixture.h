@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace E2e {
@@ -211,13 +212,21 @@ struct Outcome {
 class Session
 {
 public:
-    void open(const Centres &centres, int maxDial, int timeout)
+    // prepare, when given, writes further data files (a directory, groups)
+    // into the fresh data folder before the window loads it.
+    void open(const Centres &centres, int maxDial, int timeout,
+              const std::function<void(const DataFolder &)> &prepare = {})
     {
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("TELLARO_HOME", m_home->path().toLocal8Bit());
         QVERIFY(DataFiles::saveServiceCentres(DataFolder{m_home->path()}.smsc(),
                                               serviceTable(centres))
                     .ok());
+        if (prepare) {
+            prepare(DataFolder{m_home->path()});
+            if (QTest::currentTestFailed())
+                return;
+        }
         const QString settings = QStringLiteral("Settings");
         SaveSetting(settings, QStringLiteral("MaxDial"), QString::number(maxDial));
         SaveSetting(settings, QStringLiteral("Timeout"), QString::number(timeout));
