@@ -10,7 +10,9 @@
 
 SerialLink::SerialLink(DebugPanes *panes, TAPISubs *tapi, QTimer *timCommEvent, QObject *parent)
     : QObject(parent), ReceiveBuffer(kReceiveBufferSize, '\0'), m_panes(panes), m_tapi(tapi),
-      m_timCommEvent(timCommEvent)
+      m_timCommEvent(timCommEvent),
+      // The handle is the line library's: it knows the data device behind it.
+      m_port([tapi](qint32 handle) { return tapi ? tapi->lines().dataDevice(handle) : nullptr; })
 {
     if (!m_timCommEvent) {
         m_timCommEvent = new QTimer(this);
@@ -31,7 +33,7 @@ void SerialLink::status(const QString &text)
 void SerialLink::OpenCommPort()
 {
     m_portHandle = m_tapi ? m_tapi->GetCommHandle() : 0;
-    const qint32 r = Smsc::OpenCommunicationsPort(m_portHandle,
+    const qint32 r = m_port.OpenCommunicationsPort(m_portHandle,
                                                   [this](qint32 code) { CommEventCallback(code); });
     if (r != 0) {
         if (m_panes)
@@ -48,7 +50,7 @@ void SerialLink::OpenCommPort()
 void SerialLink::CloseCommPort()
 {
     QCoreApplication::processEvents();
-    const qint32 r = Smsc::CloseCommunicationsPort();
+    const qint32 r = m_port.CloseCommunicationsPort();
     if (m_panes)
         m_panes->AppendTapiLog(r != 0 ? QStringLiteral("Comm Port Closed")
                                       : QStringLiteral("Failed to Close Comm Port"));
@@ -56,7 +58,7 @@ void SerialLink::CloseCommPort()
 
 void SerialLink::closeAtShutdown()
 {
-    Smsc::CloseCommunicationsPort();
+    m_port.CloseCommunicationsPort();
 }
 
 void SerialLink::CommEventCallback(qint32 code)
@@ -80,7 +82,7 @@ void SerialLink::timCommEvent_Timer()
         return;
     }
     QByteArray received;
-    const qint32 n = Smsc::GetRxCharacters(ReceiveBuffer.data());
+    const qint32 n = m_port.GetRxCharacters(ReceiveBuffer.data());
     if (n == 0) {
         status(QStringLiteral("Error Receiving  "));
     } else if (n < 0 || n > kReceiveBufferSize) {
@@ -105,7 +107,7 @@ void SerialLink::SendText(const QString &text)
     const QByteArray bytes = Ansi::fromUnicode(text);
     // Its result is not looked at: a line that fails shows up as a missing
     // reply, which the response supervision handles.
-    Smsc::TxCharacters(bytes.constData(), qint32(bytes.size()));
+    m_port.TxCharacters(bytes.constData(), qint32(bytes.size()));
     if (m_panes) {
         // The logon line, ESC "PG1" + password + CR, is shown with the
         // password starred: the debug panes are saved to reports and shown

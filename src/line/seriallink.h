@@ -11,6 +11,8 @@
 // The window supplies the pieces that are its own through hooks: the status
 // line, ProcessResponse, the CallUp flag, the reply counter and what to do
 // with the carriage-return timer when the link opens.
+#include "platform/serial/smsc.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -53,6 +55,7 @@ public:
     QTimer *timer() const { return m_timCommEvent; }
     qint32 portHandle() const { return m_portHandle; }
     qint32 lastEventCode() const { return m_lastEventCode; }
+    Smsc::Port &port() { return m_port; }
 
     static constexpr int kReceiveBufferSize = 1000;
     QByteArray ReceiveBuffer; // kReceiveBufferSize bytes
@@ -63,6 +66,7 @@ private:
     DebugPanes *m_panes;
     TAPISubs *m_tapi;
     QTimer *m_timCommEvent;
+    Smsc::Port m_port;
     qint32 m_portHandle = 0;
     qint32 m_lastEventCode = 0;
 };

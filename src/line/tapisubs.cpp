@@ -1,6 +1,9 @@
 #include "line/tapisubs.h"
 
 #include "diagnostics/debugpanes.h"
+#include "platform/telephony/deviceregistry.h"
+#include "platform/telephony/modemsettings.h"
+#include "platform/telephony/telephonydialogs.h"
 
 #include <QComboBox>
 
@@ -94,18 +97,68 @@ QString fromBuffer(const QByteArray &b)
 
 } // namespace
 
-TAPISubs::TAPISubs(DebugPanes *log, QObject *parent) : QObject(parent), m_log(log) {}
+namespace {
+
+// The library's dialogs: the modem dialogs, reading and writing the
+// settings store as the user accepts them.
+class SettingsDialogs : public LineDialogs
+{
+public:
+    bool editConfig(QWidget *owner, const QString &modemName, DeviceConfig *config) override
+    {
+        return editModemConfig(owner, modemName, config);
+    }
+    DialLocation editLocation(QWidget *owner) override
+    {
+        editDialLocation(owner);
+        return loadLocation();
+    }
+    QVector<ModemEntry> editModems(QWidget *owner) override
+    {
+        Telephony::editModems(owner);
+        return loadModems();
+    }
+    bool addModem(QWidget *owner, QVector<ModemEntry> *modems) override
+    {
+        const bool added = Telephony::addModem(owner);
+        *modems = loadModems();
+        return added;
+    }
+};
+
+} // namespace
+
+TAPISubs::TAPISubs(DebugPanes *log, QObject *parent)
+    : QObject(parent), m_log(log), m_dialogs(new SettingsDialogs)
+{
+    m_lines.setDialogs(m_dialogs.get());
+}
 
 TAPISubs::~TAPISubs()
 {
     if (LineApp)
-        lineShutdown(LineApp);
+        m_lines.lineShutdown(LineApp);
+}
+
+void TAPISubs::readLocation()
+{
+    m_lines.registry().setLocation(loadLocation());
 }
 
 void TAPISubs::log(const QString &text)
 {
     if (m_log)
         m_log->AppendTapiLog(text);
+}
+
+void TAPISubs::logProblem(quint32 deviceId)
+{
+    // After the error code, what the user can do about it: the device, its
+    // group, the program that holds it.
+    const QString why = m_lines.deviceProblem(deviceId);
+    if (!why.isEmpty())
+        log(QStringLiteral("Line #") + QString::number(deviceId) + QStringLiteral(": ")
+            + why);
 }
 
 
@@ -176,7 +229,10 @@ QString TAPISubs::DigitModesText(quint32 bits)
 void TAPISubs::InitializeTapi()
 {
     emit lineInitialized();
-    const qint32 r = lineInitialize(
+    // The library starts on the modems and the location as they are now.
+    m_lines.registry().setModems(loadModems());
+    readLocation();
+    const qint32 r = m_lines.lineInitialize(
         &LineApp,
         [this](quint32 h, quint32 m, quint32 i, quint32 p1, quint32 p2, quint32 p3) {
             LineCallback(h, m, i, p1, p2, p3);
@@ -194,7 +250,7 @@ void TAPISubs::InitializeTapi()
 
 void TAPISubs::ShutdownTapi()
 {
-    lineShutdown(LineApp);
+    m_lines.lineShutdown(LineApp);
     LineApp = 0;
     LineHandle = 0;
     CallHandle = 0;
@@ -204,7 +260,7 @@ void TAPISubs::ShutdownTapi()
 void TAPISubs::QueryLineDevCaps(quint32 deviceId, LineDevCaps &caps)
 {
     const QString id = QString::number(deviceId);
-    qint32 r = lineNegotiateAPIVersion(LineApp, deviceId, kApiVersionLow, kApiVersionHigh,
+    qint32 r = m_lines.lineNegotiateAPIVersion(LineApp, deviceId, kApiVersionLow, kApiVersionHigh,
                                        &ApiVersion, nullptr);
     if (r < 0) {
         log(TapiErrorText(r) + QStringLiteral(" - LineNegAPI(") + id + u'}');
@@ -214,9 +270,10 @@ void TAPISubs::QueryLineDevCaps(quint32 deviceId, LineDevCaps &caps)
     log(QStringLiteral("Line #") + id + QStringLiteral(" supports ver ")
         + QString::number(ApiVersion, 16).toUpper() + QStringLiteral(" - LineNegAPI"));
     caps.dwTotalSize = 2288;
-    r = lineGetDevCaps(LineApp, deviceId, kApiVersionHigh, 0, &caps);
+    r = m_lines.lineGetDevCaps(LineApp, deviceId, kApiVersionHigh, 0, &caps);
     if (r != 0) {
         log(TapiErrorText(r) + QStringLiteral(" - lineGetDevCaps"));
+        logProblem(deviceId);
         caps.dwUsedSize = 0;
         return;
     }
@@ -253,12 +310,18 @@ void TAPISubs::ListLineDevices(QComboBox *list)
     ListLineDevices(names);
     list->clear();
     list->addItems(names);
+    // "Not Available" alone does not say what to do: its tip does.
+    for (int i = 0; i < list->count(); ++i) {
+        const QString why = m_lines.deviceProblem(quint32(i));
+        if (!why.isEmpty())
+            list->setItemData(i, why, Qt::ToolTipRole);
+    }
 }
 
 bool TAPISubs::OpenLine(quint32 deviceId)
 {
     const QString id = QString::number(deviceId);
-    qint32 r = lineNegotiateAPIVersion(LineApp, deviceId, kApiVersionLow, kApiVersionHigh,
+    qint32 r = m_lines.lineNegotiateAPIVersion(LineApp, deviceId, kApiVersionLow, kApiVersionHigh,
                                        &ApiVersion, nullptr);
     if (r < 0) {
         log(TapiErrorText(r) + QStringLiteral(" - LineNegAPI(") + id + u'}');
@@ -268,13 +331,15 @@ bool TAPISubs::OpenLine(quint32 deviceId)
         + QString::number(ApiVersion));
     LineCallParams params;
     params.dwTotalSize = 2160;
-    r = lineOpen(LineApp, deviceId, &LineHandle, ApiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
+    r = m_lines.lineOpen(LineApp, deviceId, &LineHandle, ApiVersion, 0, 0, LINECALLPRIVILEGE_OWNER,
                  LINEMEDIAMODE_DATAMODEM, &params);
     if (r == 0) {
+        m_lineDevice = deviceId;
         log(QStringLiteral("Line #") + id + QStringLiteral(" - lineOpen"));
         return true;
     }
     log(TapiErrorText(r) + QStringLiteral(" - lineOpen"));
+    logProblem(deviceId);
     return false;
 }
 
@@ -282,33 +347,36 @@ int TAPISubs::MakeCall(const QString &address)
 {
     LineCallParams params;
     params.dwMediaMode = LINEMEDIAMODE_DATAMODEM;
-    const qint32 r = lineMakeCall(LineHandle, &CallHandle, address, 0, &params);
+    readLocation(); // the location as the settings hold it now
+    const qint32 r = m_lines.lineMakeCall(LineHandle, &CallHandle, address, 0, &params);
     if (r >= 0) {
         m_callLines.insert(CallHandle, LineHandle);
         log(QStringLiteral("Call Placed TelNum:- ") + address + QStringLiteral(" - lineMakeCall"));
         return 0;
     }
     log(TapiErrorText(r) + QStringLiteral(" - lineMakeCall"));
+    if (r == LINEERR_INUSE || r == LINEERR_NODEVICE || r == LINEERR_RESOURCEUNAVAIL)
+        logProblem(m_lineDevice);
     return (r == LINEERR_CALLUNAVAIL || r == LINEERR_INUSE) ? 1 : -1;
 }
 
 void TAPISubs::DropCall()
 {
-    const qint32 r = lineDrop(CallHandle, QByteArray());
+    const qint32 r = m_lines.lineDrop(CallHandle, QByteArray());
     log(r >= 0 ? QStringLiteral("Success! - lineDrop") : TapiErrorText(r) + QStringLiteral(" - lineDrop"));
 }
 
 void TAPISubs::DeallocateCall()
 {
     m_callLines.remove(CallHandle);
-    const qint32 r = lineDeallocateCall(CallHandle);
+    const qint32 r = m_lines.lineDeallocateCall(CallHandle);
     log(r == 0 ? QStringLiteral("Success! - lineDeallocateCall")
                : TapiErrorText(r) + QStringLiteral(" - lineDeallocateCall"));
 }
 
 void TAPISubs::CloseLine()
 {
-    const qint32 r = lineClose(LineHandle);
+    const qint32 r = m_lines.lineClose(LineHandle);
     LineHandle = 0;
     log(r == 0 ? QStringLiteral("Success! - LineClose") : TapiErrorText(r) + QStringLiteral(" - lineClose"));
 }
@@ -316,7 +384,7 @@ void TAPISubs::CloseLine()
 qint32 TAPISubs::GetCommHandle()
 {
     QByteArray varString = VarString::make(128);
-    const qint32 r = lineGetID(LineHandle, 1, 1, LINECALLSELECT_LINE, &varString,
+    const qint32 r = m_lines.lineGetID(LineHandle, 1, 1, LINECALLSELECT_LINE, &varString,
                                QLatin1String(kDeviceClass));
     log(r >= 0 ? QStringLiteral("CommLineID ") + QString::number(r) + QStringLiteral(" - LineGetID")
                : TapiErrorText(r) + QStringLiteral(" - LineGetID"));
@@ -328,7 +396,7 @@ qint32 TAPISubs::GetCommHandle()
 
 bool TAPISubs::ApplyDeviceConfig(quint32 deviceId, const QByteArray &config)
 {
-    const qint32 r = lineSetDevConfig(deviceId, config, QLatin1String(kDeviceClass));
+    const qint32 r = m_lines.lineSetDevConfig(deviceId, config, QLatin1String(kDeviceClass));
     if (r == 0) {
         log(QStringLiteral("Success! - lineSetDevConfig"));
         return true;
@@ -340,7 +408,8 @@ bool TAPISubs::ApplyDeviceConfig(quint32 deviceId, const QByteArray &config)
 bool TAPISubs::TranslateAddress(quint32 deviceId, const QString &canonical, QString &dialable)
 {
     LineTranslateOutput out;
-    const qint32 r = lineTranslateAddress(LineApp, deviceId, kApiVersionHigh, canonical, 0, 0, &out);
+    readLocation(); // the location as the settings hold it now
+    const qint32 r = m_lines.lineTranslateAddress(LineApp, deviceId, kApiVersionHigh, canonical, 0, 0, &out);
     if (r != 0) {
         log(TapiErrorText(r) + QStringLiteral(" - LineTranslateAddress"));
         return false;
@@ -353,7 +422,8 @@ bool TAPISubs::TranslateAddress(quint32 deviceId, const QString &canonical, QStr
 qint32 TAPISubs::GetLocationCodes(QString &countryCode, QString &cityCode, bool logResult)
 {
     QByteArray country, city;
-    const qint32 r = tapiGetLocationInfo(&country, &city);
+    readLocation(); // the location as the settings hold it now
+    const qint32 r = m_lines.tapiGetLocationInfo(&country, &city);
     countryCode = fromBuffer(country);
     cityCode = fromBuffer(city);
     if (logResult)
@@ -365,7 +435,7 @@ qint32 TAPISubs::GetLocationCodes(QString &countryCode, QString &cityCode, bool 
 void TAPISubs::ReadDeviceConfig(quint32 deviceId, QByteArray &working)
 {
     QByteArray first = VarString::make(1048);
-    qint32 r = lineGetDevConfig(deviceId, &first, QLatin1String(kDeviceClass));
+    qint32 r = m_lines.lineGetDevConfig(deviceId, &first, QLatin1String(kDeviceClass));
     if (r != 0) {
         log(TapiErrorText(r) + QStringLiteral(" - lineGetDevConfig"));
         return;
@@ -376,7 +446,7 @@ void TAPISubs::ReadDeviceConfig(quint32 deviceId, QByteArray &working)
     const quint32 offset = VarString::stringOffset(first);
     // The second query with a buffer of exactly the needed size.
     QByteArray second = VarString::make(qMax<quint32>(needed, VarString::kHeaderSize));
-    r = lineGetDevConfig(deviceId, &second, QLatin1String(kDeviceClass));
+    r = m_lines.lineGetDevConfig(deviceId, &second, QLatin1String(kDeviceClass));
     log(r != 0 ? TapiErrorText(r) + QStringLiteral(" - lineGetDevConfig")
                : QStringLiteral("Success! - lineGetDevConfig"));
     if (quint64(offset) + size > quint64(second.size()))
@@ -387,7 +457,7 @@ void TAPISubs::ReadDeviceConfig(quint32 deviceId, QByteArray &working)
 void TAPISubs::EditDeviceConfig(quint32 deviceId, QWidget *owner, QByteArray &working)
 {
     QByteArray out = VarString::make(1024);
-    const qint32 r = lineConfigDialogEdit(deviceId, owner, QLatin1String(kDeviceClass), working, &out);
+    const qint32 r = m_lines.lineConfigDialogEdit(deviceId, owner, QLatin1String(kDeviceClass), working, &out);
     if (r != 0) {
         log(TapiErrorText(r) + QStringLiteral(" - lineGetDevConfigEdit"));
         return;
@@ -401,24 +471,24 @@ void TAPISubs::EditDeviceConfig(quint32 deviceId, QWidget *owner, QByteArray &wo
 
 void TAPISubs::DialingProperties(QWidget *owner)
 {
-    const qint32 r = lineTranslateDialog(LineApp, 0, kApiVersionHigh, owner, QString());
+    const qint32 r = m_lines.lineTranslateDialog(LineApp, 0, kApiVersionHigh, owner, QString());
     if (r != 0)
         log(TapiErrorText(r) + QStringLiteral(" - lineTranslateDialog"));
 }
 
 void TAPISubs::ModemProperties(QWidget *owner)
 {
-    lineConfigProvider(owner, 1);
+    m_lines.lineConfigProvider(owner, 1);
     // The list may have changed; later calls see the devices as they are now.
     if (LineApp)
-        LineDeviceCount = lineDeviceCount();
+        LineDeviceCount = m_lines.lineDeviceCount();
 }
 
 void TAPISubs::AddNewModem(QWidget *owner)
 {
-    lineAddModem(owner);
+    m_lines.lineAddModem(owner);
     if (LineApp)
-        LineDeviceCount = lineDeviceCount();
+        LineDeviceCount = m_lines.lineDeviceCount();
 }
 
 void TAPISubs::LineCallback(quint32 hDevice, quint32 dwMessage, quint32 dwInstance,
@@ -477,7 +547,7 @@ void TAPISubs::ReleaseCall()
 void TAPISubs::releaseEarlierCall(quint32 hCall)
 {
     const quint32 line = m_callLines.take(hCall);
-    const qint32 r = lineDeallocateCall(hCall);
+    const qint32 r = m_lines.lineDeallocateCall(hCall);
     log(r == 0 ? QStringLiteral("Success! - lineDeallocateCall")
                : TapiErrorText(r) + QStringLiteral(" - lineDeallocateCall"));
     if (line != LineHandle)
@@ -488,6 +558,6 @@ void TAPISubs::closeEarlierLine(quint32 line)
 {
     if (line == 0)
         return;
-    const qint32 r = lineClose(line);
+    const qint32 r = m_lines.lineClose(line);
     log(r == 0 ? QStringLiteral("Success! - LineClose") : TapiErrorText(r) + QStringLiteral(" - lineClose"));
 }

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class DebugPanes;
 class QComboBox;
@@ -94,6 +95,10 @@ public:
     // The idle reaction: DeallocateCall, then CloseLine.
     void ReleaseCall();
 
+    // The line library this layer drives (the serial link looks up its data
+    // devices there).
+    Telephony::LineLibrary &lines() { return m_lines; }
+
 Q_SIGNALS:
     // Every call state of the current call as it arrives, with the
     // disconnect mode (dwParam2) of a disconnected call.
@@ -103,10 +108,16 @@ Q_SIGNALS:
 
 private:
     void log(const QString &text);
+    void logProblem(quint32 deviceId);
+    // Passes the settings' dialling location into the library.
+    void readLocation();
     void releaseEarlierCall(quint32 hCall);
     void closeEarlierLine(quint32 line);
 
     DebugPanes *m_log;
+    Telephony::LineLibrary m_lines;
+    std::unique_ptr<Telephony::LineDialogs> m_dialogs;
+    quint32 m_lineDevice = 0; // the device of the line last opened
     // The line each placed call was made on, until the call is released.
     QHash<quint32, quint32> m_callLines;
 };

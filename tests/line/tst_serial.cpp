@@ -223,7 +223,7 @@ void tst_Serial::lostDeviceClosesLink()
     // The link closed itself on the read error, before the hang-up got to it.
     QVERIFY(m_rig->panes.tapiLog().contains(QStringLiteral("Failed to Close Comm Port")));
     char buf[Smsc::kBufferSize];
-    QCOMPARE(Smsc::GetRxCharacters(buf), 0);
+    QCOMPARE(m_rig->link.port().GetRxCharacters(buf), 0);
 }
 
 void tst_Serial::sevenBitsOnPseudoTerminal()

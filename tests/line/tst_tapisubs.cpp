@@ -243,8 +243,10 @@ void tst_TAPISubs::openLineAndFailures()
         "003: Line #0 - lineOpen",
         "004: LineNegAPI(1) Ver 65540",
         "005: LINEERR_NODEVICE [80000042] - lineOpen",
-        "006: Success! - LineClose",
-        "007: LINEERR_INVALLINEHANDLE [8000002B] - lineClose",
+        "006: Line #1: The port /dev/tellaro-no-such-modem does not exist. Check that the device is "
+        "plugged in and switched on, or choose its port again under Properties, Modems.",
+        "007: Success! - LineClose",
+        "008: LINEERR_INVALLINEHANDLE [8000002B] - lineClose",
     }));
 }
 

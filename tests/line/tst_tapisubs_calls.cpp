@@ -191,9 +191,10 @@ void tst_TAPISubsCalls::secondCallIsInUse()
     QVERIFY(rig.panes.tapiLog().contains(QStringLiteral("LINEERR_INUSE [8000000F] - lineMakeCall")));
     // Another line on the same port finds it held as well.
     quint32 hLine = 0, hCall = 0;
-    QCOMPARE(lineOpen(rig.tapi.LineApp, 0, &hLine, kApiVersionHigh, 0, 0, 4, 16, nullptr), 0);
-    QCOMPARE(lineMakeCall(hLine, &hCall, QStringLiteral("5550100"), 0, nullptr), LINEERR_INUSE);
-    lineClose(hLine);
+    LineLibrary &lines = rig.tapi.lines();
+    QCOMPARE(lines.lineOpen(rig.tapi.LineApp, 0, &hLine, kApiVersionHigh, 0, 0, 4, 16, nullptr), 0);
+    QCOMPARE(lines.lineMakeCall(hLine, &hCall, QStringLiteral("5550100"), 0, nullptr), LINEERR_INUSE);
+    lines.lineClose(hLine);
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("256"), 15000);
     rig.hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(rig.caption, QStringLiteral("1"), 10000);

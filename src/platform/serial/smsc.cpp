@@ -1,152 +1,126 @@
 #include "platform/serial/smsc.h"
 
-#include "platform/serial/rxcutter.h"
 #include "platform/telephony/datadevice.h"
-#include "platform/telephony/telephony.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
 
 namespace Smsc {
 
-namespace {
-
-class Link : public QObject
+Port::Port(DataDeviceLookup lookup, QObject *parent) : QObject(parent), m_lookup(std::move(lookup))
 {
-public:
-    QPointer<Telephony::DataDevice> device;
-    CommEventCallback callback;
-    RxCutter cutter;
-    QTimer due;
-    QElapsedTimer clock;
-    bool open = false;
-
-    Link()
-    {
-        due.setSingleShot(true);
-        due.setTimerType(Qt::PreciseTimer);
-        connect(&due, &QTimer::timeout, this, [this] {
-            if (cutter.elapsed(clock.elapsed()))
-                announce();
-            else
-                schedule();
-        });
-        clock.start();
-    }
-
-    void announce()
-    {
-        if (callback && cutter.announced() > 0)
-            callback(kEventReceived);
-    }
-
-    void schedule()
-    {
-        const qint64 at = cutter.dueAtMs();
-        if (at < 0)
-            due.stop();
-        else
-            due.start(int(qMax<qint64>(0, at - clock.elapsed())));
-    }
-
-    void onReceived(const QByteArray &bytes)
-    {
-        if (!open)
-            return;
-        const bool announced = cutter.received(bytes, clock.elapsed());
-        schedule();
-        if (announced)
+    m_due.setSingleShot(true);
+    m_due.setTimerType(Qt::PreciseTimer);
+    connect(&m_due, &QTimer::timeout, this, [this] {
+        if (m_cutter.elapsed(m_clock.elapsed()))
             announce();
-    }
-
-    void onLost()
-    {
-        if (!open)
-            return;
-        CommEventCallback cb = callback;
-        close();
-        if (cb)
-            cb(kEventLost);
-    }
-
-    void close()
-    {
-        due.stop();
-        if (device)
-            disconnect(device, nullptr, this, nullptr);
-        device = nullptr;
-        callback = nullptr;
-        cutter.clear();
-        open = false;
-    }
-};
-
-Link &link()
-{
-    static Link *l = new Link;
-    return *l;
+        else
+            schedule();
+    });
+    m_clock.start();
 }
 
-} // namespace
-
-qint32 OpenCommunicationsPort(qint32 portHandle, CommEventCallback callback)
+Port::~Port()
 {
-    Link &l = link();
-    if (l.open)
-        l.close();
-    Telephony::DataDevice *dev = Telephony::dataDevice(portHandle);
+    close();
+}
+
+void Port::announce()
+{
+    if (m_callback && m_cutter.announced() > 0)
+        m_callback(kEventReceived);
+}
+
+void Port::schedule()
+{
+    const qint64 at = m_cutter.dueAtMs();
+    if (at < 0)
+        m_due.stop();
+    else
+        m_due.start(int(qMax<qint64>(0, at - m_clock.elapsed())));
+}
+
+void Port::onReceived(const QByteArray &bytes)
+{
+    if (!m_open)
+        return;
+    const bool announced = m_cutter.received(bytes, m_clock.elapsed());
+    schedule();
+    if (announced)
+        announce();
+}
+
+void Port::onLost()
+{
+    if (!m_open)
+        return;
+    CommEventCallback cb = m_callback;
+    close();
+    if (cb)
+        cb(kEventLost);
+}
+
+void Port::close()
+{
+    m_due.stop();
+    if (m_device)
+        disconnect(m_device, nullptr, this, nullptr);
+    m_device = nullptr;
+    m_callback = nullptr;
+    m_cutter.clear();
+    m_open = false;
+}
+
+qint32 Port::OpenCommunicationsPort(qint32 portHandle, CommEventCallback callback)
+{
+    if (m_open)
+        close();
+    Telephony::DataDevice *dev = m_lookup ? m_lookup(portHandle) : nullptr;
     if (!dev || !dev->isOpen())
         return 0;
-    l.device = dev;
-    l.callback = std::move(callback);
+    m_device = dev;
+    m_callback = std::move(callback);
     // The line's own speed, the connection's where the modem said it
     // (a 2400 bit/s call on a 19200 bit/s port is the usual case).
-    l.cutter.clear();
-    l.cutter.setTiming(quietGapMs(dev->bitsPerSecond()), lineEndWaitMs(dev->bitsPerSecond()));
-    l.open = true;
-    QObject::connect(dev, &Telephony::DataDevice::received, &l, &Link::onReceived);
-    QObject::connect(dev, &Telephony::DataDevice::lost, &l, &Link::onLost);
-    QObject::connect(dev, &QObject::destroyed, &l, &Link::onLost);
+    m_cutter.clear();
+    m_cutter.setTiming(quietGapMs(dev->bitsPerSecond()), lineEndWaitMs(dev->bitsPerSecond()));
+    m_open = true;
+    connect(dev, &Telephony::DataDevice::received, this, &Port::onReceived);
+    connect(dev, &Telephony::DataDevice::lost, this, &Port::onLost);
+    connect(dev, &QObject::destroyed, this, &Port::onLost);
     const QByteArray early = dev->takePending();
     if (!early.isEmpty())
-        l.onReceived(early);
+        onReceived(early);
     return 1;
 }
 
-qint32 CloseCommunicationsPort()
+qint32 Port::CloseCommunicationsPort()
 {
-    Link &l = link();
-    if (!l.open)
+    if (!m_open)
         return 0;
-    l.close();
+    close();
     return 1;
 }
 
-qint32 GetRxCharacters(char *buffer)
+qint32 Port::GetRxCharacters(char *buffer)
 {
-    Link &l = link();
     if (!buffer)
         return 0;
     // Only what was announced: bytes of a line still arriving wait for
     // their own announcement, however late this call comes.
-    const int n = l.cutter.take(buffer);
-    if (l.cutter.announced() > 0 && l.open)
-        QTimer::singleShot(0, &l, [&l] { l.announce(); }); // the rest is still due
+    const int n = m_cutter.take(buffer);
+    if (m_cutter.announced() > 0 && m_open)
+        QTimer::singleShot(0, this, [this] { announce(); }); // the rest is still due
     return n;
 }
 
-qint32 TxCharacters(const char *bytes, qint32 count)
+qint32 Port::TxCharacters(const char *bytes, qint32 count)
 {
-    Link &l = link();
-    if (!l.open || !l.device || !bytes || count <= 0)
+    if (!m_open || !m_device || !bytes || count <= 0)
         return 0;
-    return l.device->write(QByteArray(bytes, count)) ? count : 0;
+    return m_device->write(QByteArray(bytes, count)) ? count : 0;
 }
 
-qint32 SetRxThreshold(qint32)
+qint32 Port::SetRxThreshold(qint32)
 {
     return 1;
 }

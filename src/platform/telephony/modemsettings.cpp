@@ -180,33 +180,31 @@ void saveLocation(QSettings &s, const DialLocation &loc)
     s.sync();
 }
 
-bool portUsable(const PortSpec &spec, QString *why)
+static PortProblem problemOf(const PortSpec &spec, const QString &port)
 {
-    auto no = [why](const QString &text) {
-        if (why)
-            *why = text;
-        return false;
-    };
     switch (spec.kind) {
     case PortSpec::Tcp:
     case PortSpec::Tls:
-        return true;
+        return PortProblem();
     case PortSpec::Hayes:
-    case PortSpec::Direct: {
-        const QFileInfo fi(spec.path);
-        if (!fi.exists())
-            return no(QStringLiteral("no such device"));
-        const QByteArray native = spec.path.toLocal8Bit();
-        if (::access(native.constData(), R_OK | W_OK) != 0)
-            return no(QStringLiteral("no permission to use the device"));
-        if (fi.isDir() || fi.isFile())
-            return no(QStringLiteral("not a serial device"));
-        return true;
-    }
+    case PortSpec::Direct:
+        return inspectDevice(spec.path);
     default:
-        return no(QStringLiteral("the port is not a device path, direct:PATH, tcp:HOST:PORT or "
-                                 "tls:HOST:PORT"));
+        return badPort(port);
     }
+}
+
+bool portUsable(const PortSpec &spec, QString *why)
+{
+    const PortProblem p = problemOf(spec, QString());
+    if (why)
+        *why = p.summary();
+    return p.ok();
+}
+
+PortProblem portProblem(const QString &port)
+{
+    return problemOf(PortSpec::parse(port), port);
 }
 
 QString queryModem(const ModemEntry &modem, int timeoutMs)
@@ -216,12 +214,10 @@ QString queryModem(const ModemEntry &modem, int timeoutMs)
         return QStringLiteral("Only a modem on a serial port can be queried.");
     DeviceConfig cfg;
     DeviceConfig::fromBlob(modem.config, &cfg);
-    OpenError err;
-    QString why;
-    const int fd = openSerialLine(spec.path, cfg, &err, &why);
+    PortProblem problem;
+    const int fd = openSerialLine(spec.path, cfg, &problem);
     if (fd < 0)
-        return err == OpenError::InUse ? QStringLiteral("The port is in use.")
-                                       : QStringLiteral("The port cannot be opened: ") + why;
+        return problem.explanation();
     setDtr(fd, true);
     const QByteArray cmd = "ATI\r";
     (void)!::write(fd, cmd.constData(), size_t(cmd.size()));

@@ -4,6 +4,7 @@
 // dialling location ([Location]).
 #include "platform/telephony/devconfig.h"
 #include "platform/telephony/location.h"
+#include "platform/telephony/portcheck.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -48,6 +49,8 @@ QString countryCodeForTerritory(QLocale::Territory territory);
 // Whether the port exists and can be used now: a character device we may read
 // and write, or a well-formed network address. why says what is wrong.
 bool portUsable(const PortSpec &spec, QString *why = nullptr);
+// The same with the whole story (see PortProblem::explanation).
+PortProblem portProblem(const QString &port);
 
 // Opens a modem and sends "ATI", returning what the modem answered (or a
 // sentence saying why there is no answer). Waits at most timeoutMs.

@@ -74,42 +74,39 @@ void applyFraming(termios &t, quint8 dataBits, quint8 parity, quint8 stopBits)
 
 } // namespace
 
-int openSerialLine(const QString &path, const DeviceConfig &cfg, OpenError *err, QString *why)
+int openSerialLine(const QString &path, const DeviceConfig &cfg, PortProblem *problem)
 {
     const QByteArray native = path.toLocal8Bit();
+    auto unusable = [&](int fd, int error) {
+        ::close(fd);
+        *problem = problemFromErrno(path, error);
+        return -1;
+    };
     const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int e = errno;
-        *why = QString::fromLocal8Bit(strerror(e));
-        *err = e == EBUSY ? OpenError::InUse
-             : (e == ENOENT || e == ENXIO || e == ENODEV) ? OpenError::NoDevice
-                                                          : OpenError::Unusable;
+        *problem = problemFromErrno(path, errno);
         return -1;
     }
     if (!isatty(fd)) {
         ::close(fd);
-        *why = QStringLiteral("not a serial device");
-        *err = OpenError::Unusable;
+        *problem = PortProblem();
+        problem->kind = PortProblem::NotSerial;
+        problem->port = path;
         return -1;
     }
     // One holder at a time: another call of ours or another program that
     // locks its ports the same way finds the port in use.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        *why = QStringLiteral("the port is held by another call or program");
-        *err = OpenError::InUse;
+        *problem = portInUse(path);
         return -1;
     }
     // Programs that do not lock still cannot open it while we hold it.
     ::ioctl(fd, TIOCEXCL);
 
     termios t;
-    if (tcgetattr(fd, &t) != 0) {
-        *why = QString::fromLocal8Bit(strerror(errno));
-        ::close(fd);
-        *err = OpenError::Unusable;
-        return -1;
-    }
+    if (tcgetattr(fd, &t) != 0)
+        return unusable(fd, errno);
     cfmakeraw(&t);
     // HUPCL: closing the port drops DTR, so a modem left online by an
     // ended program or a shut-down line hangs up.
@@ -151,14 +148,10 @@ int openSerialLine(const QString &path, const DeviceConfig &cfg, OpenError *err,
         applyFraming(t, 8, DeviceConfig::NoParity, cfg.stopBits);
         ok = tcsetattr(fd, TCSANOW, &t) == 0;
     }
-    if (!ok) {
-        *why = QString::fromLocal8Bit(strerror(errno));
-        ::close(fd);
-        *err = OpenError::Unusable;
-        return -1;
-    }
+    if (!ok)
+        return unusable(fd, errno);
     tcflush(fd, TCIOFLUSH);
-    *err = OpenError::None;
+    *problem = PortProblem();
     return fd;
 }
 

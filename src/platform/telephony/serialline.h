@@ -4,15 +4,14 @@
 // same port finds it in use), raw termios from the device configuration, and
 // the modem-control lines where the device has them.
 #include "platform/telephony/devconfig.h"
+#include "platform/telephony/portcheck.h"
 
 #include <QString>
 
 namespace Telephony {
 
-enum class OpenError { None, InUse, NoDevice, Unusable };
-
-// Returns the descriptor (non-blocking) or -1 with err and why set.
-int openSerialLine(const QString &path, const DeviceConfig &cfg, OpenError *err, QString *why);
+// Returns the descriptor (non-blocking), or -1 with problem saying why.
+int openSerialLine(const QString &path, const DeviceConfig &cfg, PortProblem *problem);
 // Raises or drops DTR; false when the device has no modem-control lines (a
 // pseudo-terminal), which is not an error.
 bool setDtr(int fd, bool on);

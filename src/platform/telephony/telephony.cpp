@@ -1,20 +1,19 @@
 #include "platform/telephony/telephony.h"
 
+#include "platform/telephony/call.h"
 #include "platform/telephony/datadevice.h"
 #include "platform/telephony/devconfig.h"
-#include "platform/telephony/hayes.h"
+#include "platform/telephony/deviceregistry.h"
+#include "platform/telephony/directcall.h"
+#include "platform/telephony/hayescall.h"
 #include "platform/telephony/location.h"
 #include "platform/telephony/modemsettings.h"
-#include "platform/telephony/serialline.h"
-#include "platform/telephony/telephonydialogs.h"
+#include "platform/telephony/networkcall.h"
+#include "platform/telephony/portcheck.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSslSocket>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QVector>
 #include <QtEndian>
 
@@ -24,60 +23,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSerialLine)
 
 namespace Telephony {
 
-// ---------------------------------------------------------------- VARSTRING
-
-namespace VarString {
-
-QByteArray make(quint32 totalSize)
-{
-    QByteArray b(int(qMax<quint32>(totalSize, kHeaderSize)), '\0');
-    qToLittleEndian<quint32>(totalSize, b.data());
-    return b;
-}
-
-quint32 field(const QByteArray &buf, int offset)
-{
-    if (offset < 0 || offset + 4 > buf.size())
-        return 0;
-    return qFromLittleEndian<quint32>(buf.constData() + offset);
-}
-
-QByteArray string(const QByteArray &buf)
-{
-    const quint64 off = stringOffset(buf), size = stringSize(buf);
-    if (off + size > quint64(buf.size()))
-        return QByteArray();
-    return buf.mid(int(off), int(size));
-}
-
-// Writes data into a VARSTRING buffer as the platform does: when it does
-// not fit, only the needed size is filled in.
-static void fill(QByteArray *buf, const QByteArray &data, quint32 format)
-{
-    const quint32 total = totalSize(*buf);
-    const quint32 needed = kHeaderSize + quint32(data.size());
-    char *p = buf->data();
-    qToLittleEndian<quint32>(needed, p + 4);
-    if (needed > total || needed > quint32(buf->size())) {
-        qToLittleEndian<quint32>(kHeaderSize, p + 8);
-        qToLittleEndian<quint32>(0, p + 16);
-        qToLittleEndian<quint32>(0, p + 20);
-        return;
-    }
-    qToLittleEndian<quint32>(needed, p + 8);
-    qToLittleEndian<quint32>(format, p + 12);
-    qToLittleEndian<quint32>(kHeaderSize, p + 16);
-    qToLittleEndian<quint32>(quint32(data.size()), p + 20);
-    memcpy(p + kHeaderSize, data.constData(), size_t(data.size()));
-}
-
-} // namespace VarString
-
 // ------------------------------------------------------------ the library
 
 namespace {
-
-class Call;
 
 struct Line {
     quint32 handle = 0;
@@ -85,19 +33,15 @@ struct Line {
     QPointer<Call> call;
 };
 
-struct Device {
-    ModemEntry modem;
-    PortSpec spec;
-    DeviceConfig config; // what lineSetDevConfig last applied
-    QPointer<Call> holder; // the latest call placed on it
-};
+} // namespace
 
-class Library : public QObject
+class LineLibrary::Impl : public QObject, public LineEvents
 {
 public:
+    DeviceRegistry registry;
+    LineDialogs *dialogs = nullptr;
     quint32 app = 0;
     LineCallback callback;
-    QVector<Device> devices;
     QHash<quint32, Line> lines;
     QHash<quint32, QPointer<Call>> calls;
     QHash<qint32, QPointer<DataDevice>> dataDevices;
@@ -105,15 +49,31 @@ public:
     qint32 nextRequest = 1;
     quint32 generation = 0;
 
+    ~Impl() override
+    {
+        // The calls (our children) end while the library they report to is
+        // still whole.
+        const QObjectList kids = children();
+        qDeleteAll(kids);
+    }
+
     // Delivers a line message from the event loop, and only to the session
     // that was current when it was posted.
-    void post(quint32 hDevice, quint32 msg, quint32 p1, quint32 p2 = 0, quint32 p3 = 0)
+    void post(quint32 hDevice, quint32 msg, quint32 p1, quint32 p2 = 0, quint32 p3 = 0) override
     {
         const quint32 gen = generation;
         QMetaObject::invokeMethod(this, [=] {
             if (gen == generation && callback)
                 callback(hDevice, msg, 0, p1, p2, p3);
         }, Qt::QueuedConnection);
+    }
+    void later(std::function<void()> then) override
+    {
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    }
+    void portFailed(const ModemEntry &modem, const PortProblem &problem) override
+    {
+        registry.portFailed(modem, problem);
     }
     quint32 newHandle() { return nextHandle++; }
     qint32 newRequest()
@@ -123,440 +83,56 @@ public:
             nextRequest = 1;
         return r;
     }
-};
-
-Library *lib()
-{
-    static QPointer<Library> instance;
-    if (!instance)
-        instance = new Library;
-    return instance;
-}
-
-// One call on a line. Subclasses speak to the device; the base keeps the
-// state and reports each change once.
-class Call : public QObject
-{
-public:
-    Call(quint32 hCall, const Device &dev) : m_hCall(hCall), m_device(dev) {}
-    ~Call() override { releaseDevice(); }
-
-    // Synchronous part of placing the call: 0 or an error code.
-    virtual qint32 start(const QString &dialable, qint32 request) = 0;
-    // Ends the call and reports idle; answers request with a LINE_REPLY.
-    virtual void drop(qint32 request) = 0;
-
-    quint32 state() const { return m_state; }
-    DataDevice *dataDevice() const { return m_data; }
-    // Whether the call still has its port open (a call hanging up does).
-    bool holdsDevice() const { return !m_data.isNull(); }
-    // Dropped, or disconnected: it lets go of the port soon.
-    bool isEnding() const { return m_dropRequested || m_state == LINECALLSTATE_DISCONNECTED; }
-    void dropRequested() { m_dropRequested = true; }
-    // Runs then from the event loop once the port is let go.
-    void whenReleased(std::function<void()> then) { m_whenReleased = std::move(then); }
-    // A start put off until an earlier call let go of the port, failed.
-    void failedToStart(qint32 request, qint32 error)
+    LineDevice *deviceAt(quint32 id) { return registry.at(id); }
+    bool validApp(quint32 handle) const { return handle != 0 && handle == app; }
+    Call *callFor(quint32 hCall) const { return calls.value(hCall).data(); }
+    void endCall(quint32 hCall)
     {
-        reply(request, error);
-        disconnected(LINEDISCONNECTMODE_UNAVAIL);
-    }
-
-protected:
-    void setState(quint32 s, quint32 mode = 0)
-    {
-        if (m_state == s)
-            return;
-        m_state = s;
-        lib()->post(m_hCall, LINE_CALLSTATE, s, mode);
-    }
-    void reply(qint32 request, qint32 result = 0)
-    {
-        lib()->post(m_hCall, LINE_REPLY, quint32(request), quint32(result));
-    }
-    // The call is over and the device let go: report idle.
-    void finish(qint32 request)
-    {
-        releaseDevice();
-        reply(request);
-        setState(LINECALLSTATE_IDLE);
-    }
-    void disconnected(quint32 mode)
-    {
-        if (m_state == LINECALLSTATE_IDLE || m_state == LINECALLSTATE_DISCONNECTED)
-            return;
-        setState(LINECALLSTATE_DISCONNECTED, mode);
-    }
-    virtual void releaseDevice()
-    {
-        if (m_data) {
-            m_data->close();
-            m_data->deleteLater();
-            m_data = nullptr;
-        }
-        if (m_whenReleased) {
-            QMetaObject::invokeMethod(lib(), std::move(m_whenReleased), Qt::QueuedConnection);
-            m_whenReleased = nullptr;
-        }
-    }
-
-    quint32 m_hCall;
-    Device m_device;
-    quint32 m_state = 0;
-    QPointer<DataDevice> m_data;
-    std::function<void()> m_whenReleased;
-    bool m_dropRequested = false;
-};
-
-qint32 openError(OpenError e)
-{
-    switch (e) {
-    case OpenError::InUse: return LINEERR_INUSE;
-    case OpenError::NoDevice: return LINEERR_NODEVICE;
-    default: return LINEERR_RESOURCEUNAVAIL;
-    }
-}
-
-// Opens the serial device of a call; when it cannot be had, says why in the
-// log and gives the line error the call reports.
-int openCallLine(const Device &device, qint32 *error)
-{
-    OpenError err;
-    QString why;
-    const int fd = openSerialLine(device.spec.path, device.config, &err, &why);
-    if (fd < 0) {
-        qCInfo(lcSerialLine, "%s: %s", qPrintable(device.spec.path), qPrintable(why));
-        *error = openError(err);
-    }
-    return fd;
-}
-
-// A terminal wired to a serial port: connected as soon as the port opens.
-class DirectCall : public Call
-{
-public:
-    using Call::Call;
-    qint32 start(const QString &, qint32 request) override
-    {
-        qint32 error = 0;
-        const int fd = openCallLine(m_device, &error);
-        if (fd < 0)
-            return error;
-        setDtr(fd, true);
-        m_data = new DataDevice(fd, int(m_device.config.speed), this);
-        QObject::connect(m_data, &DataDevice::lost, this,
-                         [this] { disconnected(LINEDISCONNECTMODE_UNAVAIL); });
-        reply(request);
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-        setState(LINECALLSTATE_CONNECTED);
-        return 0;
-    }
-    void drop(qint32 request) override
-    {
-        if (m_data && m_data->fd() >= 0)
-            setDtr(m_data->fd(), false);
-        finish(request);
+        QPointer<Call> c = calls.take(hCall);
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            if (it->call == c)
+                it->call = nullptr;
+        if (c)
+            c->deleteLater();
     }
 };
 
-// A paging terminal on the network.
-class NetworkCall : public Call
+LineLibrary::LineLibrary() : d(new Impl) {}
+
+LineLibrary::~LineLibrary() = default;
+
+DeviceRegistry &LineLibrary::registry()
 {
-public:
-    using Call::Call;
-    ~NetworkCall() override { delete m_socket; }
-
-    qint32 start(const QString &, qint32 request) override
-    {
-        const bool tls = m_device.spec.kind == PortSpec::Tls;
-        if (tls && !QSslSocket::supportsSsl())
-            return LINEERR_RESOURCEUNAVAIL;
-        QTcpSocket *s = tls ? new QSslSocket : new QTcpSocket;
-        m_socket = s;
-        QObject::connect(s, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-            if (m_state == LINECALLSTATE_CONNECTED) {
-                if (m_data)
-                    emit m_data->lost(m_socket->errorString());
-                disconnected(LINEDISCONNECTMODE_NORMAL);
-                return;
-            }
-            quint32 mode = LINEDISCONNECTMODE_UNREACHABLE;
-            if (e == QAbstractSocket::HostNotFoundError)
-                mode = LINEDISCONNECTMODE_BADADDRESS;
-            else if (e == QAbstractSocket::ConnectionRefusedError)
-                mode = LINEDISCONNECTMODE_REJECT;
-            else if (e == QAbstractSocket::SocketTimeoutError)
-                mode = LINEDISCONNECTMODE_NOANSWER;
-            else if (e == QAbstractSocket::SslHandshakeFailedError)
-                mode = LINEDISCONNECTMODE_UNAVAIL;
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.modem.port),
-                   qPrintable(m_socket->errorString()));
-            m_timeout.stop();
-            disconnected(mode);
-        });
-        QObject::connect(s, &QAbstractSocket::disconnected, this, [this] {
-            if (m_state == LINECALLSTATE_CONNECTED)
-                disconnected(LINEDISCONNECTMODE_NORMAL);
-        });
-        auto connectedNow = [this] {
-            m_timeout.stop();
-            m_data = new DataDevice(m_socket, this);
-            setState(LINECALLSTATE_CONNECTED);
-        };
-        m_timeout.setSingleShot(true);
-        QObject::connect(&m_timeout, &QTimer::timeout, this, [this] {
-            m_socket->abort();
-            disconnected(LINEDISCONNECTMODE_NOANSWER);
-        });
-        reply(request);
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-        m_timeout.start(int(m_device.config.callTimeout) * 1000);
-        if (tls) {
-            auto *ssl = static_cast<QSslSocket *>(s);
-            // Certificate checks stay on: a paging terminal that cannot prove
-            // who it is does not get the logon password.
-            ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
-            QObject::connect(ssl, &QSslSocket::encrypted, this, connectedNow);
-            ssl->connectToHostEncrypted(m_device.spec.path, m_device.spec.port);
-        } else {
-            QObject::connect(s, &QAbstractSocket::connected, this, connectedNow);
-            s->connectToHost(m_device.spec.path, m_device.spec.port);
-        }
-        return 0;
-    }
-    void drop(qint32 request) override
-    {
-        m_timeout.stop();
-        finish(request);
-    }
-
-protected:
-    void releaseDevice() override
-    {
-        Call::releaseDevice();
-        if (m_socket) {
-            QObject::disconnect(m_socket, nullptr, this, nullptr);
-            m_socket->abort();
-        }
-    }
-
-private:
-    QTcpSocket *m_socket = nullptr;
-    QTimer m_timeout;
-};
-
-// A Hayes AT modem on a serial device: the device, DTR and the timers here;
-// the conversation with the modem is Hayes::Dialer's.
-class HayesCall : public Call, private Hayes::Dialer::Host
-{
-public:
-    HayesCall(quint32 hCall, const Device &dev) : Call(hCall, dev), m_dialer(*this) {}
-
-    qint32 start(const QString &dialable, qint32 request) override
-    {
-        qint32 error = 0;
-        const int fd = openCallLine(m_device, &error);
-        if (fd < 0)
-            return error;
-        m_data = new DataDevice(fd, int(m_device.config.speed), this);
-        QObject::connect(m_data, &DataDevice::received, this,
-                         [this](const QByteArray &b) { m_dialer.feed(b); });
-        QObject::connect(m_data, &DataDevice::lost, this, [this](const QString &why) {
-            qCInfo(lcSerialLine, "%s: %s", qPrintable(m_device.spec.path), qPrintable(why));
-            m_carrier.stop();
-            m_dialer.deviceLost();
-        });
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (!m_dialer.isOnline() && !m_dialer.pendingCommand().isEmpty())
-                qCInfo(lcSerialLine, "%s: no answer to %s", qPrintable(m_device.spec.path),
-                       qPrintable(m_dialer.pendingCommand()));
-            m_dialer.timerElapsed();
-        });
-        m_carrier.setInterval(500);
-        QObject::connect(&m_carrier, &QTimer::timeout, this, [this] { checkCarrier(); });
-
-        // Bring the modem to a known state before every dial.
-        const DeviceConfig &c = m_device.config;
-        QStringList commands = {QStringLiteral("ATH0"), QStringLiteral("ATZ"),
-                                QStringLiteral("ATE0"), QStringLiteral("ATV1"),
-                                c.waitForDialTone ? QStringLiteral("ATX4") : QStringLiteral("ATX3")};
-        const QString init = c.initString.trimmed();
-        if (!init.isEmpty())
-            commands << (init.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)
-                             ? init
-                             : QStringLiteral("AT") + init);
-        const QString dial = (c.pulse || m_pulseLocation ? QStringLiteral("ATDP")
-                                                         : QStringLiteral("ATDT"))
-                           + dialable;
-        const int timeoutMs = int(c.callTimeout) * 1000;
-        reply(request);
-        m_hasDtr = setDtr(fd, false);
-        if (m_hasDtr) {
-            // A DTR drop hangs up whatever the modem was doing.
-            QTimer::singleShot(300, this, [this, commands, dial, timeoutMs] {
-                if (m_data && m_data->fd() >= 0)
-                    setDtr(m_data->fd(), true);
-                QTimer::singleShot(200, this, [this, commands, dial, timeoutMs] {
-                    m_dialer.start(commands, dial, timeoutMs);
-                });
-            });
-        } else {
-            m_dialer.start(commands, dial, timeoutMs);
-        }
-        return 0;
-    }
-
-    void drop(qint32 request) override
-    {
-        m_dropRequest = request;
-        m_carrier.stop();
-        if (!m_data || !m_data->isOpen()) {
-            m_timer.stop();
-            finish(request);
-            return;
-        }
-        m_dialer.drop();
-    }
-
-    bool m_pulseLocation = false;
-
-private:
-    // --- Hayes::Dialer::Host ---
-    void send(const QByteArray &bytes) override
-    {
-        if (m_data)
-            m_data->write(bytes);
-    }
-    void startTimer(int ms) override { m_timer.start(ms); }
-    void stopTimer() override { m_timer.stop(); }
-    void dialling() override
-    {
-        setState(LINECALLSTATE_DIALING);
-        setState(LINECALLSTATE_PROCEEDING);
-    }
-    void connected(const QByteArray &following) override
-    {
-        if (m_dialer.connectSpeed() > 0)
-            m_data->setBitsPerSecond(m_dialer.connectSpeed());
-        m_data->setPending(following);
-        if (m_data->fd() >= 0 && carrierDetect(m_data->fd()) == 1)
-            m_carrier.start();
-        setState(LINECALLSTATE_CONNECTED);
-    }
-    void disconnected(Hayes::Dialer::Ended why) override
-    {
-        using E = Hayes::Dialer::Ended;
-        m_carrier.stop();
-        quint32 mode = LINEDISCONNECTMODE_UNAVAIL;
-        switch (why) {
-        case E::Busy: mode = LINEDISCONNECTMODE_BUSY; break;
-        case E::NoAnswer:
-        case E::NoCarrier: mode = LINEDISCONNECTMODE_NOANSWER; break;
-        case E::NoDialtone: mode = LINEDISCONNECTMODE_NODIALTONE; break;
-        case E::CarrierLost: mode = LINEDISCONNECTMODE_NORMAL; break;
-        default: break;
-        }
-        Call::disconnected(mode);
-    }
-    void hungUp() override
-    {
-        m_timer.stop();
-        if (m_data && m_data->fd() >= 0 && m_hasDtr)
-            setDtr(m_data->fd(), false);
-        finish(m_dropRequest);
-    }
-
-    void checkCarrier()
-    {
-        if (!m_data || m_data->fd() < 0)
-            return;
-        if (!deviceAlive(m_data->fd())) {
-            m_carrier.stop();
-            m_dialer.deviceLost();
-            return;
-        }
-        if (carrierDetect(m_data->fd()) == 0) {
-            // Carrier gone without a word from the modem.
-            m_carrier.stop();
-            m_dialer.carrierLost();
-        }
-    }
-
-    Hayes::Dialer m_dialer;
-    bool m_hasDtr = false;
-    qint32 m_dropRequest = 0;
-    QTimer m_timer;
-    QTimer m_carrier;
-};
-
-bool deviceAvailable(const Device &d)
-{
-    return portUsable(d.spec);
+    return d->registry;
 }
 
-Device *deviceAt(quint32 id)
+void LineLibrary::setDialogs(LineDialogs *dialogs)
 {
-    Library *l = lib();
-    if (id >= quint32(l->devices.size()))
-        return nullptr;
-    return &l->devices[int(id)];
+    d->dialogs = dialogs;
 }
 
-bool validApp(quint32 app)
-{
-    return app != 0 && app == lib()->app;
-}
-
-Call *callFor(quint32 hCall)
-{
-    return lib()->calls.value(hCall).data();
-}
-
-void endCall(quint32 hCall)
-{
-    Library *l = lib();
-    QPointer<Call> c = l->calls.take(hCall);
-    for (auto it = l->lines.begin(); it != l->lines.end(); ++it)
-        if (it->call == c)
-            it->call = nullptr;
-    if (c)
-        c->deleteLater();
-}
-
-} // namespace
-
-qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
+qint32 LineLibrary::lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
                       quint32 *numDevs)
 {
     if (!lineApp || !numDevs)
         return LINEERR_INVALPOINTER;
     if (appName.isEmpty())
         return LINEERR_INVALPARAM;
-    Library *l = lib();
+    Impl *const l = d.get();
     if (l->app != 0)
         lineShutdown(l->app);
-    l->devices.clear();
-    for (const ModemEntry &m : loadModems()) {
-        Device d;
-        d.modem = m;
-        d.spec = PortSpec::parse(m.port);
-        DeviceConfig::fromBlob(m.config, &d.config);
-        l->devices.append(d);
-    }
+    // The devices are the registry's as the owner last set them.
     l->app = l->newHandle();
     l->callback = std::move(callback);
     *lineApp = l->app;
-    *numDevs = quint32(l->devices.size());
+    *numDevs = l->registry.count();
     return 0;
 }
 
-qint32 lineShutdown(quint32 lineApp)
+qint32 LineLibrary::lineShutdown(quint32 lineApp)
 {
-    Library *l = lib();
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
     ++l->generation; // messages not yet delivered are dropped
     for (const QPointer<Call> &c : qAsConst(l->calls))
@@ -570,12 +146,13 @@ qint32 lineShutdown(quint32 lineApp)
     return 0;
 }
 
-qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
+qint32 LineLibrary::lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
                                quint32 apiHigh, quint32 *apiVersion, quint32 *extensionId)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (!deviceAt(deviceId))
+    if (!l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
     if (!apiVersion)
         return LINEERR_INVALPOINTER;
@@ -587,13 +164,14 @@ qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow
     return 0;
 }
 
-qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+qint32 LineLibrary::lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
                       quint32 extVersion, LineDevCaps *caps)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    Device *d = deviceAt(deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (apiVersion < kApiVersionLow || apiVersion > kApiVersionHigh)
         return LINEERR_INCOMPATIBLEAPIVERSION;
@@ -603,38 +181,39 @@ qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
         return LINEERR_INVALPOINTER;
     if (caps->dwTotalSize < 236)
         return LINEERR_STRUCTURETOOSMALL;
-    if (!deviceAvailable(*d))
+    if (!l->registry.checkAvailable(*dev))
         return LINEERR_NODEVICE;
     caps->dwUsedSize = caps->dwTotalSize;
     caps->dwStringFormat = STRINGFORMAT_ASCII;
-    caps->lineName = d->modem.name;
-    switch (d->spec.kind) {
+    caps->lineName = dev->modem.name;
+    switch (dev->spec.kind) {
     case PortSpec::Hayes:
-        caps->providerInfo = QStringLiteral("Hayes modem on ") + d->spec.path;
+        caps->providerInfo = QStringLiteral("Hayes modem on ") + dev->spec.path;
         break;
     case PortSpec::Direct:
-        caps->providerInfo = QStringLiteral("Direct line on ") + d->spec.path;
+        caps->providerInfo = QStringLiteral("Direct line on ") + dev->spec.path;
         break;
     default:
-        caps->providerInfo = QStringLiteral("Network terminal at ") + d->modem.port;
+        caps->providerInfo = QStringLiteral("Network terminal at ") + dev->modem.port;
         break;
     }
     caps->dwPermanentLineID = deviceId;
     caps->dwMediaModes = LINEMEDIAMODE_DATAMODEM;
     caps->dwMonitorDigitModes = 0;
-    caps->dwMaxRate = d->spec.kind == PortSpec::Tcp || d->spec.kind == PortSpec::Tls
-                          ? 0 : d->config.speed;
+    caps->dwMaxRate = dev->spec.kind == PortSpec::Tcp || dev->spec.kind == PortSpec::Tls
+                          ? 0 : dev->config.speed;
     return 0;
 }
 
-qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
+qint32 LineLibrary::lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
                 quint32 extVersion, quint32, quint32 privileges, quint32 mediaModes,
                 const LineCallParams *)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    Device *d = deviceAt(deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (!hLine)
         return LINEERR_INVALPOINTER;
@@ -644,20 +223,20 @@ qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVe
         return LINEERR_INCOMPATIBLEEXTVERSION;
     if (!(mediaModes & LINEMEDIAMODE_DATAMODEM) && privileges != 1)
         return LINEERR_INVALMEDIAMODE;
-    if (!deviceAvailable(*d))
+    if (!l->registry.checkAvailable(*dev))
         return LINEERR_NODEVICE;
     Line line;
-    line.handle = lib()->newHandle();
+    line.handle = l->newHandle();
     line.deviceId = deviceId;
-    lib()->lines.insert(line.handle, line);
+    l->lines.insert(line.handle, line);
     *hLine = line.handle;
     return 0;
 }
 
-qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, quint32,
+qint32 LineLibrary::lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, quint32,
                     const LineCallParams *params)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     auto it = l->lines.find(hLine);
     if (it == l->lines.end())
         return LINEERR_INVALLINEHANDLE;
@@ -667,32 +246,27 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
         return LINEERR_INVALMEDIAMODE;
     if (it->call)
         return LINEERR_INUSE;
-    Device *d = deviceAt(it->deviceId);
-    if (!d)
+    LineDevice *dev = l->deviceAt(it->deviceId);
+    if (!dev)
         return LINEERR_NODEVICE;
     // Only what a modem dials reaches the dial command.
     const QString address = destAddress.trimmed();
-    if (d->spec.kind == PortSpec::Hayes && (address.isEmpty() || !isDialable(address)))
+    if (dev->spec.kind == PortSpec::Hayes && (address.isEmpty() || !isDialable(address)))
         return LINEERR_INVALADDRESS;
     const quint32 handle = l->newHandle();
     Call *call = nullptr;
-    switch (d->spec.kind) {
-    case PortSpec::Hayes: {
-        auto *h = new HayesCall(handle, *d);
-        h->m_pulseLocation = loadLocation().pulse;
-        call = h;
-        break;
-    }
-    case PortSpec::Direct: call = new DirectCall(handle, *d); break;
+    switch (dev->spec.kind) {
+    case PortSpec::Hayes: call = newHayesCall(*l, handle, *dev, l->registry.location().pulse); break;
+    case PortSpec::Direct: call = newDirectCall(*l, handle, *dev); break;
     case PortSpec::Tcp:
-    case PortSpec::Tls: call = new NetworkCall(handle, *d); break;
+    case PortSpec::Tls: call = newNetworkCall(*l, handle, *dev); break;
     default: return LINEERR_NODEVICE;
     }
     call->setParent(l);
     const qint32 request = l->newRequest();
-    Call *earlier = d->holder.data();
-    if (earlier && earlier->holdsDevice() && earlier->isEnding() && d->spec.kind != PortSpec::Tcp
-        && d->spec.kind != PortSpec::Tls) {
+    Call *earlier = dev->holder.data();
+    if (earlier && earlier->holdsDevice() && earlier->isEnding() && dev->spec.kind != PortSpec::Tcp
+        && dev->spec.kind != PortSpec::Tls) {
         // An earlier call of ours still has the port: it is hanging up (the
         // escape and ATH0 take a few seconds). The redial goes ahead when
         // the port comes free instead of finding it held.
@@ -711,38 +285,40 @@ qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress, q
             return r;
         }
     }
-    d->holder = call;
+    dev->holder = call;
     l->calls.insert(handle, call);
     it->call = call;
     *hCall = handle;
     return request;
 }
 
-qint32 lineDrop(quint32 hCall, const QByteArray &)
+qint32 LineLibrary::lineDrop(quint32 hCall, const QByteArray &)
 {
-    Call *c = callFor(hCall);
+    Impl *const l = d.get();
+    Call *c = l->callFor(hCall);
     if (!c)
         return LINEERR_INVALCALLHANDLE;
     if (c->state() == LINECALLSTATE_IDLE)
         return LINEERR_INVALCALLSTATE;
-    const qint32 request = lib()->newRequest();
+    const qint32 request = l->newRequest();
     c->dropRequested();
     c->drop(request);
     return request;
 }
 
-qint32 lineDeallocateCall(quint32 hCall)
+qint32 LineLibrary::lineDeallocateCall(quint32 hCall)
 {
-    if (!callFor(hCall))
+    Impl *const l = d.get();
+    if (!l->callFor(hCall))
         return LINEERR_INVALCALLHANDLE;
     // A call released while still up is ended without further messages.
-    endCall(hCall);
+    l->endCall(hCall);
     return 0;
 }
 
-qint32 lineClose(quint32 hLine)
+qint32 LineLibrary::lineClose(quint32 hLine)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     auto it = l->lines.find(hLine);
     if (it == l->lines.end())
         return LINEERR_INVALLINEHANDLE;
@@ -759,10 +335,10 @@ qint32 lineClose(quint32 hLine)
     return 0;
 }
 
-qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArray *deviceId,
+qint32 LineLibrary::lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArray *deviceId,
                  const QString &deviceClass)
 {
-    Library *l = lib();
+    Impl *const l = d.get();
     if (!deviceId || VarString::totalSize(*deviceId) < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
     if (deviceClass != QLatin1String(kDeviceClass))
@@ -774,7 +350,7 @@ qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArr
             return LINEERR_INVALLINEHANDLE;
         call = it->call;
     } else {
-        call = callFor(hCall);
+        call = l->callFor(hCall);
         if (!call)
             return LINEERR_INVALCALLHANDLE;
     }
@@ -795,29 +371,31 @@ qint32 lineGetID(quint32 hLine, quint32, quint32 hCall, quint32 select, QByteArr
     return handle == 0 ? LINEERR_OPERATIONUNAVAIL : 0;
 }
 
-DataDevice *dataDevice(qint32 handle)
+DataDevice *LineLibrary::dataDevice(qint32 handle) const
 {
-    return lib()->dataDevices.value(handle).data();
+    return d->dataDevices.value(handle).data();
 }
 
-qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass)
+qint32 LineLibrary::lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass)
 {
-    Device *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
     if (!deviceConfig || VarString::totalSize(*deviceConfig) < VarString::kHeaderSize
         || deviceConfig->size() < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
-    VarString::fill(deviceConfig, d->config.toBlob(), STRINGFORMAT_BINARY);
+    VarString::fill(deviceConfig, dev->config.toBlob(), STRINGFORMAT_BINARY);
     return 0;
 }
 
-qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass)
+qint32 LineLibrary::lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass)
 {
-    Device *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
@@ -828,43 +406,45 @@ qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QStrin
         return LINEERR_INVALPARAM;
     }
     if (config.isEmpty())
-        DeviceConfig::fromBlob(d->modem.config, &c); // the modem's own defaults
-    d->config = c;
+        DeviceConfig::fromBlob(dev->modem.config, &c); // the modem's own defaults
+    dev->config = c;
     return 0;
 }
 
-qint32 lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
+qint32 LineLibrary::lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
                             const QByteArray &configIn, QByteArray *configOut)
 {
-    Device *d = deviceAt(deviceId);
-    if (!d)
+    Impl *const l = d.get();
+    LineDevice *dev = l->deviceAt(deviceId);
+    if (!dev)
         return LINEERR_BADDEVICEID;
     if (deviceClass != QLatin1String(kDeviceClass))
         return LINEERR_INVALDEVICECLASS;
     if (!configOut || VarString::totalSize(*configOut) < VarString::kHeaderSize)
         return LINEERR_STRUCTURETOOSMALL;
-    DeviceConfig c = d->config;
+    DeviceConfig c = dev->config;
     if (!configIn.isEmpty() && !DeviceConfig::fromBlob(configIn, &c))
         return LINEERR_INVALPARAM;
-    if (!editModemConfig(owner, d->modem.name, &c))
+    if (!l->dialogs || !l->dialogs->editConfig(owner, dev->modem.name, &c))
         return LINEERR_OPERATIONFAILED;
     VarString::fill(configOut, c.toBlob(), STRINGFORMAT_BINARY);
     return 0;
 }
 
-qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+qint32 LineLibrary::lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
                             const QString &addressIn, quint32, quint32,
                             LineTranslateOutput *out)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (!deviceAt(deviceId))
+    if (!l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
     if (apiVersion < kApiVersionLow || apiVersion > kApiVersionHigh)
         return LINEERR_INCOMPATIBLEAPIVERSION;
     if (!out)
         return LINEERR_INVALPOINTER;
-    const DialLocation loc = loadLocation();
+    const DialLocation loc = l->registry.location();
     QString dialable, displayable;
     if (translateAddress(loc, addressIn, &dialable, &displayable) != TranslateResult::Ok)
         return LINEERR_INVALADDRESS;
@@ -874,62 +454,61 @@ qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersio
     return 0;
 }
 
-qint32 lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32, QWidget *owner,
+qint32 LineLibrary::lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32, QWidget *owner,
                            const QString &)
 {
-    if (!validApp(lineApp))
+    Impl *const l = d.get();
+    if (!l->validApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    if (deviceId != 0 && !deviceAt(deviceId))
+    if (deviceId != 0 && !l->deviceAt(deviceId))
         return LINEERR_BADDEVICEID;
-    editDialLocation(owner);
+    if (!l->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    l->registry.setLocation(l->dialogs->editLocation(owner));
     return 0;
 }
 
-static void reloadDevices()
+// The modem dialogs change the list: the library sees the modems as they are
+// afterwards at once (each with its own configuration again).
+qint32 LineLibrary::lineConfigProvider(QWidget *owner, quint32)
 {
-    // The modem dialogs change the list: the library sees the new modems at
-    // once, with the configurations applied so far kept by position.
-    Library *l = lib();
-    const QVector<ModemEntry> modems = loadModems();
-    QVector<Device> devs;
-    for (int i = 0; i < modems.size(); ++i) {
-        Device d;
-        d.modem = modems.at(i);
-        d.spec = PortSpec::parse(d.modem.port);
-        DeviceConfig::fromBlob(d.modem.config, &d.config);
-        devs.append(d);
-    }
-    l->devices = devs;
-}
-
-qint32 lineConfigProvider(QWidget *owner, quint32)
-{
-    editModems(owner);
-    reloadDevices();
+    if (!d->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    d->registry.setModems(d->dialogs->editModems(owner));
     return 0;
 }
 
-qint32 lineAddModem(QWidget *owner)
+qint32 LineLibrary::lineAddModem(QWidget *owner)
 {
-    const bool added = addModem(owner);
-    reloadDevices();
+    if (!d->dialogs)
+        return LINEERR_OPERATIONUNAVAIL;
+    QVector<ModemEntry> modems;
+    const bool added = d->dialogs->addModem(owner, &modems);
+    d->registry.setModems(modems);
     return added ? 0 : LINEERR_OPERATIONFAILED;
 }
 
-qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
+qint32 LineLibrary::tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode)
 {
+    Impl *const l = d.get();
     if (!countryCode || !cityCode)
         return LINEERR_INVALPOINTER;
-    const DialLocation loc = loadLocation();
+    const DialLocation loc = l->registry.location();
     // 8-byte buffers: at most 7 characters and the NUL.
     *countryCode = loc.countryCode.toLatin1().left(7) + '\0';
     *cityCode = loc.cityCode.toLatin1().left(7) + '\0';
     return 0;
 }
 
-quint32 lineDeviceCount()
+QString LineLibrary::deviceProblem(quint32 deviceId) const
 {
-    return quint32(lib()->devices.size());
+    const LineDevice *dev = d->registry.at(deviceId);
+    return dev ? dev->problem.explanation() : QString();
+}
+
+quint32 LineLibrary::lineDeviceCount() const
+{
+    return d->registry.count();
 }
 
 } // namespace Telephony

@@ -12,13 +12,22 @@
 // Everything runs on the UI thread. Line messages (call states, replies to
 // asynchronous requests) are queued and delivered to the callback given to
 // lineInitialize from the event loop, never from inside the call that caused
-// them.
+// them. The library is an object its user owns (LineLibrary); the list of
+// modems and the dialling location are passed into its device registry, and
+// its dialogs are the line layer's (LineDialogs).
+#include "platform/telephony/varstring.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <QVector>
+
 #include <functional>
+#include <memory>
 
 class QWidget;
+struct DeviceConfig;
+struct DialLocation;
 
 namespace Telephony {
 
@@ -146,71 +155,96 @@ struct LineTranslateOutput {
     quint32 dwDestCountry = 0;
 };
 
-// VARSTRING as a byte buffer: six little-endian 32-bit fields (total size,
-// needed size, used size, string format, string offset, string size)
-// followed by the variable data. The caller sizes the buffer and sets its
-// total size, as with the platform's own structure.
-namespace VarString {
-constexpr int kHeaderSize = 24;
-QByteArray make(quint32 totalSize);
-quint32 field(const QByteArray &buf, int offset); // 0 when out of range
-inline quint32 totalSize(const QByteArray &b) { return field(b, 0); }
-inline quint32 neededSize(const QByteArray &b) { return field(b, 4); }
-inline quint32 usedSize(const QByteArray &b) { return field(b, 8); }
-inline quint32 stringFormat(const QByteArray &b) { return field(b, 12); }
-inline quint32 stringOffset(const QByteArray &b) { return field(b, 16); }
-inline quint32 stringSize(const QByteArray &b) { return field(b, 20); }
-// The variable data that offset/size select; empty when they overrun.
-QByteArray string(const QByteArray &buf);
-}
-
-qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
-                      quint32 *numDevs);
-qint32 lineShutdown(quint32 lineApp);
-qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
-                               quint32 apiHigh, quint32 *apiVersion, quint32 *extensionId);
-qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
-                      quint32 extVersion, LineDevCaps *caps);
-qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
-                quint32 extVersion, quint32 callbackInstance, quint32 privileges,
-                quint32 mediaModes, const LineCallParams *params);
-// >= 0: request identifier (a LINE_REPLY follows); < 0: error.
-qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress,
-                    quint32 countryCode, const LineCallParams *params);
-qint32 lineDrop(quint32 hCall, const QByteArray &userUserInfo);
-qint32 lineDeallocateCall(quint32 hCall);
-qint32 lineClose(quint32 hLine);
-// For "comm/datamodem" the variable data is the 32-bit data-device handle
-// (little-endian) that the serial link opens; it is valid while the call is
-// connected.
-qint32 lineGetID(quint32 hLine, quint32 addressId, quint32 hCall, quint32 select,
-                 QByteArray *deviceId, const QString &deviceClass);
-qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass);
-qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass);
-// Opens the modem configuration dialog on configIn (empty: the modem's
-// current configuration) and writes the result into the VARSTRING configOut.
-qint32 lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
-                            const QByteArray &configIn, QByteArray *configOut);
-qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
-                            const QString &addressIn, quint32 card, quint32 options,
-                            LineTranslateOutput *out);
-// The dialling-location dialog.
-qint32 lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
-                           QWidget *owner, const QString &addressIn);
-// The modems dialog (list, add, edit, remove, query).
-qint32 lineConfigProvider(QWidget *owner, quint32 providerId);
-// The add-modem dialog; 0 when a modem was added.
-qint32 lineAddModem(QWidget *owner);
-// Country and city code of the current location, each at most 7 characters
-// (8-byte buffers with their NUL, as the callers expect).
-qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode);
-
-// Number of line devices now (the modem dialogs can change it).
-quint32 lineDeviceCount();
-
-// The data device behind a handle from lineGetID; null when the handle is
-// not (or no longer) a connected call's.
 class DataDevice;
-DataDevice *dataDevice(qint32 handle);
+class DeviceRegistry;
+struct ModemEntry;
+
+// The dialogs the library's dialog operations open. The line layer provides
+// them: they read and write the settings store, which the library never
+// touches. Each returns what the registry should hold afterwards.
+class LineDialogs
+{
+public:
+    virtual ~LineDialogs() = default;
+    // The modem configuration dialog; false when cancelled.
+    virtual bool editConfig(QWidget *owner, const QString &modemName, DeviceConfig *config) = 0;
+    // The dialling-location dialog; the location as it is afterwards.
+    virtual DialLocation editLocation(QWidget *owner) = 0;
+    // The modems dialog; the modem list as it is afterwards.
+    virtual QVector<ModemEntry> editModems(QWidget *owner) = 0;
+    // The add-modem dialog; true when a modem was added.
+    virtual bool addModem(QWidget *owner, QVector<ModemEntry> *modems) = 0;
+};
+
+// One instance of the library: its devices (the registry, filled by the
+// caller with the modem list and the dialling location), its open lines and
+// calls, and the data devices it has handed out. The owner keeps it for as
+// long as any of its handles are in use.
+class LineLibrary
+{
+public:
+    LineLibrary();
+    ~LineLibrary();
+    LineLibrary(const LineLibrary &) = delete;
+    LineLibrary &operator=(const LineLibrary &) = delete;
+
+    DeviceRegistry &registry();
+    void setDialogs(LineDialogs *dialogs);
+
+    qint32 lineInitialize(quint32 *lineApp, LineCallback callback, const QString &appName,
+                          quint32 *numDevs);
+    qint32 lineShutdown(quint32 lineApp);
+    qint32 lineNegotiateAPIVersion(quint32 lineApp, quint32 deviceId, quint32 apiLow,
+                                   quint32 apiHigh, quint32 *apiVersion, quint32 *extensionId);
+    qint32 lineGetDevCaps(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+                          quint32 extVersion, LineDevCaps *caps);
+    qint32 lineOpen(quint32 lineApp, quint32 deviceId, quint32 *hLine, quint32 apiVersion,
+                    quint32 extVersion, quint32 callbackInstance, quint32 privileges,
+                    quint32 mediaModes, const LineCallParams *params);
+    // >= 0: request identifier (a LINE_REPLY follows); < 0: error.
+    qint32 lineMakeCall(quint32 hLine, quint32 *hCall, const QString &destAddress,
+                        quint32 countryCode, const LineCallParams *params);
+    qint32 lineDrop(quint32 hCall, const QByteArray &userUserInfo);
+    qint32 lineDeallocateCall(quint32 hCall);
+    qint32 lineClose(quint32 hLine);
+    // For "comm/datamodem" the variable data is the 32-bit data-device handle
+    // (little-endian) that the serial link opens; it is valid while the call
+    // is connected.
+    qint32 lineGetID(quint32 hLine, quint32 addressId, quint32 hCall, quint32 select,
+                     QByteArray *deviceId, const QString &deviceClass);
+    qint32 lineGetDevConfig(quint32 deviceId, QByteArray *deviceConfig, const QString &deviceClass);
+    qint32 lineSetDevConfig(quint32 deviceId, const QByteArray &config, const QString &deviceClass);
+    // Opens the modem configuration dialog on configIn (empty: the modem's
+    // current configuration) and writes the result into the VARSTRING configOut.
+    qint32 lineConfigDialogEdit(quint32 deviceId, QWidget *owner, const QString &deviceClass,
+                                const QByteArray &configIn, QByteArray *configOut);
+    qint32 lineTranslateAddress(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+                                const QString &addressIn, quint32 card, quint32 options,
+                                LineTranslateOutput *out);
+    // The dialling-location dialog.
+    qint32 lineTranslateDialog(quint32 lineApp, quint32 deviceId, quint32 apiVersion,
+                               QWidget *owner, const QString &addressIn);
+    // The modems dialog (list, add, edit, remove, query).
+    qint32 lineConfigProvider(QWidget *owner, quint32 providerId);
+    // The add-modem dialog; 0 when a modem was added.
+    qint32 lineAddModem(QWidget *owner);
+    // Country and city code of the current location, each at most 7
+    // characters (8-byte buffers with their NUL, as the callers expect).
+    qint32 tapiGetLocationInfo(QByteArray *countryCode, QByteArray *cityCode);
+
+    // Why the device was last found unusable (its capabilities refused, its
+    // line not opened or its port not had for a call), in words for the
+    // user; empty when nothing was wrong.
+    QString deviceProblem(quint32 deviceId) const;
+    // Number of line devices now (the modem dialogs can change it).
+    quint32 lineDeviceCount() const;
+    // The data device behind a handle from lineGetID; null when the handle
+    // is not (or no longer) a connected call's.
+    DataDevice *dataDevice(qint32 handle) const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace Telephony

@@ -222,6 +222,13 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
         cboPort->addItem(info.systemLocation() + QStringLiteral("  ") + info.description(),
                          info.systemLocation());
     form->addRow(tr("&Port:"), cboPort);
+    // What is wrong with the port as typed or picked, before the user
+    // finds out from a failed call.
+    lblPortStatus = named(new QLabel(this), "lblPortStatus");
+    lblPortStatus->setWordWrap(true);
+    lblPortStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblPortStatus->setAccessibleName(tr("Port status"));
+    form->addRow(lblPortStatus);
     form->addRow(optNetwork);
     cboNetwork = named(new QComboBox(this), "cboNetwork");
     cboNetwork->addItem(tr("TLS (certificate checked)"), QStringLiteral("tls"));
@@ -259,9 +266,11 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
         cboNetwork->setEnabled(net);
         txtHost->setEnabled(net);
         txtNetPort->setEnabled(net);
+        showPortStatus();
     };
     for (QRadioButton *b : {optSerial, optDirect, optNetwork})
         connect(b, &QRadioButton::toggled, this, sync);
+    connect(cboPort, &QComboBox::currentTextChanged, this, &AddModemDialog::showPortStatus);
     sync();
     auto *box = okCancel(this);
     connect(box, &QDialogButtonBox::accepted, this, &AddModemDialog::acceptIfValid);
@@ -292,6 +301,18 @@ ModemEntry AddModemDialog::modem() const
     if (m.name.isEmpty())
         m.name = m.port;
     return m;
+}
+
+void AddModemDialog::showPortStatus()
+{
+    if (optNetwork->isChecked() || cboPort->currentText().trimmed().isEmpty()) {
+        lblPortStatus->clear();
+        lblPortStatus->hide();
+        return;
+    }
+    const PortProblem p = portProblem(modem().port);
+    lblPortStatus->setText(p.explanation());
+    lblPortStatus->setVisible(!p.ok());
 }
 
 void AddModemDialog::acceptIfValid()
@@ -332,6 +353,13 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
+    // The whole story of an unusable port: the list has room for a few words.
+    lblStatus = named(new QLabel(this), "lblStatus");
+    lblStatus->setWordWrap(true);
+    lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblStatus->setAccessibleName(tr("Modem status"));
+    v->addWidget(lblStatus);
+    connect(lstModems, &QListWidget::currentRowChanged, this, &ModemsDialog::showStatus);
     v->addWidget(new QLabel(tr("Modem's answer:"), this));
     v->addWidget(txtQuery);
     v->addWidget(box);
@@ -343,12 +371,23 @@ void ModemsDialog::refresh()
     const int row = lstModems->currentRow();
     lstModems->clear();
     for (const ModemEntry &m : m_modems) {
-        QString why;
-        const bool ok = portUsable(PortSpec::parse(m.port), &why);
-        lstModems->addItem(m.name + QStringLiteral("  (") + m.port
-                           + (ok ? QString() : QStringLiteral(": ") + why) + u')');
+        const PortProblem p = portProblem(m.port);
+        auto *item = new QListWidgetItem(m.name + QStringLiteral("  (") + m.port
+                                             + (p.ok() ? QString() : QStringLiteral(": ") + p.summary())
+                                             + u')',
+                                         lstModems);
+        item->setToolTip(p.explanation());
     }
     lstModems->setCurrentRow(qBound(-1, row, int(m_modems.size()) - 1));
+    showStatus();
+}
+
+void ModemsDialog::showStatus()
+{
+    const int row = lstModems->currentRow();
+    const QString text = row >= 0 ? lstModems->item(row)->toolTip() : QString();
+    lblStatus->setText(text);
+    lblStatus->setVisible(!text.isEmpty());
 }
 
 void ModemsDialog::addModem()

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -65,8 +66,10 @@ public:
     QComboBox *cboNetwork;  // tcp or tls
     QLineEdit *txtHost;
     QSpinBox *txtNetPort;
+    QLabel *lblPortStatus; // why the port cannot be used; hidden when it can
 
 private:
+    void showPortStatus();
     void acceptIfValid();
     QByteArray m_config;
 };
@@ -80,6 +83,7 @@ public:
 
     QListWidget *lstModems;
     QPlainTextEdit *txtQuery;
+    QLabel *lblStatus; // why the chosen modem cannot be used; hidden when it can
 
     void addModem();
     void editModem();
@@ -89,6 +93,7 @@ public:
 
 private:
     void refresh();
+    void showStatus();
     QVector<ModemEntry> m_modems;
 };
 
