@@ -1,6 +1,6 @@
 // How long a TAP call takes, at real time, against the simulator at 1200
 // baud: one call carrying one message and one carrying five, each set
-// against the floor that the designed waits and the line speed impose.
+// against the floor that the protocol's waits and the line speed impose.
 // What is left above the floor is what the program (and the simulator's
 // 5 ms pacing tick) adds.
 //
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("TELLARO_TIME_SCALE"); // real time: the designed waits as they are
+    qunsetenv("TELLARO_TIME_SCALE"); // real time: the protocol's waits as they are
     QApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 2;
 

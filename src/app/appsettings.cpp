@@ -34,7 +34,14 @@ AppSettings AppSettings::load()
                   == QLatin1String("1");
     s.groupView = GetSetting(QStringLiteral("Group"), QStringLiteral("View"), QStringLiteral("0"))
                   == QLatin1String("1");
+    s.firstEditShown = GetSetting(kSettings, QStringLiteral("FirstEdit"), QStringLiteral("0")).toInt() != 0;
     return s;
+}
+
+void AppSettings::setFirstEditShown()
+{
+    firstEditShown = true;
+    SaveSetting(kSettings, QStringLiteral("FirstEdit"), QStringLiteral("1"));
 }
 
 void AppSettings::setDefaultCentre(const QString &name)

@@ -18,6 +18,7 @@ struct AppSettings {
     QPointF mainTwips{1000, 1000}; // [Settings] MainLeft, MainTop
     bool queueView = false;        // [Queue] View = 1
     bool groupView = false;        // [Group] View = 1
+    bool firstEditShown = false;   // [Settings] FirstEdit other than 0
 
     // Every key once; a value that is not a number keeps its default.
     static AppSettings load();
@@ -26,6 +27,8 @@ struct AppSettings {
     void setQueueView(bool on);
     void setGroupView(bool on);
     void setDebugMode(bool on);
+    // The notice before the first edit of a centre has been shown.
+    void setFirstEditShown();
     // Twips as they are to be stored (already rounded where they should be).
     void setMainPosition(double leftTwips, double topTwips);
 };

@@ -2,8 +2,10 @@
 // frmMain: the main window. It owns AppState (the tables) and binds the
 // compose panel, queue panel, group panel and status line to it. The window
 // is split over several files by subsystem:
-//   frmmain.cpp          start-up, shut-down, menus, compose panel, toolbar
-//   frmmain_compose.cpp  the compose panel's recipient guard and shortcuts
+//   frmmain.cpp          start-up, shut-down, menus (frmmain.ui), shell commands
+//   frmmain_layout.cpp   the toolbar and its dispatch, the panels' places
+//   frmmain_compose.cpp  the compose panel's commands and shortcuts
+// The compose panel itself (recipient, message, counter) is ComposePanel.
 //   frmmain_notices.cpp  notifications and the title count of failed messages
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
 //   frmmain_line.cpp     send run glue: telephony, serial link, dialogue, timers
@@ -11,7 +13,7 @@
 //   frmmain_data.cpp     CSV import and export, backup and restore, debug mode
 //   frmmain_outbox.cpp   the sent-messages browser and Send Again
 //   frmmain_editors.cpp  service centres, directory and group commands
-// Widget and timer members carry the design's names as object names too, so
+// Widget and timer members carry their member names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
 #include "outbox/failurenotice.h"
@@ -35,6 +37,7 @@ class QTimer;
 class QResizeEvent;
 class QWidget;
 class ToolIcon;
+class ComposePanel;
 class DebugPanes;
 class frmDebug;
 class QueueService;
@@ -93,7 +96,7 @@ public:
     void showStatus(const QString &text);
     QString statusText() const;
 
-    // --- compose panel and status line (frmmain.cpp) ---
+    // --- the compose panel's controls (ComposePanel) and the status line ---
     QComboBox *Names = nullptr;
     QComboBox *Country = nullptr;
     QLineEdit *txtCountryCode = nullptr;
@@ -116,7 +119,7 @@ public:
     QComboBox *cmbGroupName = nullptr;
     QListWidget *lstGroup = nullptr;
 
-    // --- menus (captions as designed) ---
+    // --- menus ---
     QAction *mnuQueue = nullptr, *mnuSend = nullptr, *mnuSendSingle = nullptr,
             *mnuInsert = nullptr, *mnuNew = nullptr, *mnuEditPhone = nullptr,
             *mnuDelete = nullptr, *mnuExport = nullptr, *mnuBackup = nullptr,
@@ -133,7 +136,7 @@ public:
     QMenu *mnuDebug = nullptr;
     QMenu *mnuPopUp = nullptr;
 
-    // --- timers (design intervals; scaled through Clock). The call
+    // --- timers (nominal intervals, scaled through Clock). The call
     // session owns timSendMessages, timCommEvent, timSendCR, timResponse,
     // timUnloadfrmResponse and timSafetyTimer; these point to them. ---
     QTimer *timAnimate = nullptr;
@@ -195,12 +198,12 @@ private:
     void setupLineCommands();   // frmmain_line.cpp
     void setupRemote();         // frmmain_remote.cpp
     void setupOutbox();         // frmmain_outbox.cpp: mnuLog and Send Again
-    // Load step 3: InitializeTapi (frmmain_line.cpp).
+    // Start-up: InitializeTapi (frmmain_line.cpp).
     void InitializeTapi();
-    // Load step 6: the dialling location's country code; false when the
+    // Start-up: the dialling location's country code; false when the
     // telephony layer cannot say (frmmain_line.cpp).
     bool GetLocationCodes(QString *countryCode);
-    // Load step 20: examine the command line (frmmain_remote.cpp).
+    // End of start-up: examine the command line (frmmain_remote.cpp).
     void examineCommandLine();
     // Unload: CloseCommunicationsPort then ShutdownTapi (frmmain_line.cpp).
     void shutdownLine();
@@ -217,9 +220,6 @@ private:
     void Form_Unload();
     // Shows or hides the queue and group panels and sizes the window.
     void applyPanels(bool queueView, bool groupView);
-    void servicesClicked();
-    void namesAutoComplete(const QString &typed);
-    void messageChanged();
     void toolIconClicked(int index);
     void animate();
     void insertTextFile();
@@ -228,13 +228,12 @@ private:
     void resizeEvent(QResizeEvent *event) override;
 
     QWidget *m_central = nullptr;
-    QFrame *fraLogo = nullptr;
-    QLabel *Picture1 = nullptr;
+    ComposePanel *m_compose = nullptr;
+    QLabel *Picture1 = nullptr; // the compose panel's logo picture
     QFrame *linQueueSeparator = nullptr;
     QFrame *linStatusTop = nullptr;
     QLabel *imgSbar = nullptr;
     QList<ToolIcon *> picToolIcons;
-    bool m_suppressAutoComplete = false;
     bool m_unloaded = false;
     bool m_queueView = false;
     bool m_groupView = false;
@@ -243,8 +242,6 @@ private:
     QPointF m_loadedTwips;  // and the stored twips it came from
     int m_baseWidth = 0;
     int m_baseHeight = 0;
-    double m_fontScale = 1.0; // the desktop font's size over the designed 9 points
-    int m_rowH = 24;          // height of a field row at that font
 
     // --- frmmain_queue.cpp private state ---
 public:
@@ -329,8 +326,6 @@ private:
 
     // --- frmmain_compose.cpp ---
     void setupCompose();
-    void nameNotInDirectory(const QString &typed);
-    bool m_namesEdited = false; // Names typed into since UsePhoneEntry last ran
 
     // --- frmmain_remote.cpp private state ---
     class Remote *m_remote = nullptr;                 // published automation class

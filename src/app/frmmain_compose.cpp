@@ -1,8 +1,5 @@
-// The compose panel's guards, so that what the user typed is what is sent,
-// to whom they meant:
-//  - a name typed into Names that is not in the directory empties the number
-//    fields, so the queue's own checks ask for a number instead of paging
-//    whoever was chosen before;
+// The window's side of the compose panel, so that what the user typed is
+// what is sent, to whom they meant:
 //  - the queue commands resolve a name still being typed before they read
 //    the number fields (a menu command or shortcut does not take the focus
 //    away from Names, so its focus-out has not run yet);
@@ -10,18 +7,14 @@
 //    Exit does, and the queue and send commands have shortcuts of their own.
 #include "app/frmmain.h"
 
+#include "app/composepanel.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QKeySequence>
 #include <QLineEdit>
-
-namespace {
-const QString kNotInDirectory = QStringLiteral("Name Not in Telephone Directory  ");
-// What Names shows when the recipient was typed by hand.
-const QString kNamesPlaceholder = QStringLiteral("Names");
-}
 
 void frmMain::setupCompose()
 {
@@ -50,23 +43,7 @@ void frmMain::setupCompose()
                                 .arg(id));
     }
 
-    connect(Names->lineEdit(), &QLineEdit::textEdited, this, [this] { m_namesEdited = true; });
     // Connected before the queue commands themselves, so this runs first.
     for (QAction *command : {mnuQueue, mnuSend, mnuSendSingle})
-        connect(command, &QAction::triggered, this, [this] {
-            if (m_namesEdited)
-                UsePhoneEntry();
-        });
-}
-
-// A name that is neither the placeholder nor in the directory: the number
-// fields no longer belong to anybody.
-void frmMain::nameNotInDirectory(const QString &typed)
-{
-    if (typed.trimmed().isEmpty() || typed == kNamesPlaceholder)
-        return;
-    txtCountryCode->clear();
-    txtAreaCode->clear();
-    txtNumber->clear();
-    showStatus(kNotInDirectory);
+        connect(command, &QAction::triggered, m_compose, &ComposePanel::resolveTypedName);
 }

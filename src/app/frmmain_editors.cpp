@@ -167,9 +167,9 @@ void frmMain::mnuEditSMSC_Click()
     const int index = Services->currentIndex();
     if (index < 0)
         return;
-    if (GetSetting(QStringLiteral("Settings"), QStringLiteral("FirstEdit"), QStringLiteral("0")).toInt() == 0) {
+    if (!m_state.settings.firstEditShown) {
         tell(CentreChecks::firstEditNotice());
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("FirstEdit"), QStringLiteral("1"));
+        m_state.settings.setFirstEditShown();
     }
     frmSMSCEdit editor(m_state.centres, tapi(), this);
     if (Services->currentText() == m_state.settings.defaultCentre)

@@ -26,7 +26,7 @@ public:
                     const DirectoryEntry &pending, int openedIndex,
                     const QStringList &centres, QWidget *parent = nullptr);
 
-    // The designed caption followed by " - " and what the window does.
+    // The window's own caption followed by " - " and what the window does.
     static QString caption(const QString &what);
 
     // PendingEntry after the window closed: the stored entry, or an empty

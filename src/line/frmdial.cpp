@@ -1,14 +1,13 @@
 #include "line/frmdial.h"
+#include "ui_settingdialog.h"
 
 #include "platform/datalocation.h"
 #include "ui/showmessage.h"
 
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -25,23 +24,18 @@ SettingDialog::SettingDialog(QWidget *parent, const QString &title, const QStrin
                              const QString &defaultValue, qint16 &target)
     : QDialog(parent), m_key(key), m_target(target)
 {
+    Ui::SettingDialog ui;
+    ui.setupUi(this);
     setWindowTitle(title);
-    setModal(true);
-    auto *frame = new QGroupBox(caption, this);
-    m_box = new QLineEdit(frame);
+    ui.fraSetting->setTitle(caption);
+    m_box = ui.txtSetting;
     m_box->setObjectName(boxName);
+    // The frame's title is the box's caption; a screen reader reads it as
+    // the box's name.
+    m_box->setAccessibleName(caption);
     m_box->setText(GetSetting(QStringLiteral("Settings"), key, defaultValue));
-    auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(m_box);
-
-    cmdProvidersClose = new QPushButton(tr("OK"), this);
-    cmdProvidersClose->setObjectName(QStringLiteral("cmdProvidersClose"));
-    cmdProvidersClose->setDefault(true);
+    cmdProvidersClose = ui.cmdProvidersClose;
     connect(cmdProvidersClose, &QPushButton::clicked, this, &SettingDialog::save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    layout->addWidget(cmdProvidersClose, 0, Qt::AlignRight);
 }
 
 void SettingDialog::save()

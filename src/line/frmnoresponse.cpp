@@ -1,12 +1,11 @@
 #include "line/frmnoresponse.h"
+#include "ui_frmnoresponse.h"
 
 #include "platform/clock.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int kGiveUpTicks = 60;
@@ -14,31 +13,16 @@ constexpr int kGiveUpTicks = 60;
 
 frmNoResponse::frmNoResponse(int timeoutSeconds, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmNoResponse"));
-    setWindowTitle(QStringLiteral("No Response"));
-    setModal(true);
-
-    lblMessage = new QLabel(QStringLiteral("The remote server has not responded for ")
-                                + QString::number(timeoutSeconds) + QStringLiteral(" seconds"),
-                            this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblQuestion = new QLabel(QStringLiteral("Do you want to wait?"), this);
-    lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
-    cmdYes = new QPushButton(QStringLiteral("&Yes"), this);
-    cmdYes->setObjectName(QStringLiteral("cmdYes"));
-    cmdNo = new QPushButton(QStringLiteral("&No"), this);
-    cmdNo->setObjectName(QStringLiteral("cmdNo"));
+    Ui::frmNoResponse ui;
+    ui.setupUi(this);
+    lblMessage = ui.lblMessage;
+    lblQuestion = ui.lblQuestion;
+    cmdYes = ui.cmdYes;
+    cmdNo = ui.cmdNo;
+    lblMessage->setText(QStringLiteral("The remote server has not responded for ")
+                        + QString::number(timeoutSeconds) + QStringLiteral(" seconds"));
     connect(cmdYes, &QPushButton::clicked, this, [this] { answer(1); });
     connect(cmdNo, &QPushButton::clicked, this, [this] { answer(0); });
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdYes);
-    buttons->addWidget(cmdNo);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblMessage);
-    layout->addWidget(lblQuestion);
-    layout->addLayout(buttons);
 
     timUnloadMe = new QTimer(this);
     timUnloadMe->setObjectName(QStringLiteral("timUnloadMe"));

@@ -14,7 +14,7 @@ class frmMove : public QDialog
 {
     Q_OBJECT
 public:
-    // copy = false keeps the designed caption "Move" and its label.
+    // copy = false keeps the usual caption "Move" and its label.
     frmMove(const QString &pager, bool copy, QWidget *parent = nullptr);
 
     QTreeWidget *tvwFolders = nullptr;

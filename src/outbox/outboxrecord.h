@@ -75,7 +75,7 @@ QString readFile(const QString &path); // whole file as Windows-1252 text
 // What Send Again puts back into the compose panel: the recipient split at
 // fixed places (two digits of country code, four of area code, the rest as
 // number), the message and the centre's name. Every field comes from the
-// record; a missing label leaves the designed fallback text in its place.
+// record; a missing label leaves the fixed fallback text in its place.
 struct ResendFields {
     QString countryCode;
     QString areaCode;

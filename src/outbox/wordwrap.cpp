@@ -19,7 +19,7 @@ constexpr double kBody = 1440;    // body top below the top edge, bottom above t
 constexpr int kTabColumns = 10;   // "0" widths between tab stops
 constexpr qreal kPointSize = 12;
 
-// The printer object of the design: a current position, text measured and
+// A printer object as the layout expects it: a current position, text measured and
 // drawn at it, pages numbered from 1. Positions are in device units; the
 // twips of the layout are converted once.
 class Page

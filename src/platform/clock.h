@@ -12,7 +12,7 @@ class QTimer;
 namespace Clock {
 double scale();
 int scaled(int designMs); // at least 1 ms
-// Sets the design interval of a timer, scaled.
+// Sets a timer's nominal interval, scaled.
 void setInterval(QTimer *timer, int designMs);
 // Runs fn after designMs (scaled) unless context is destroyed first.
 void after(int designMs, QObject *context, std::function<void()> fn);

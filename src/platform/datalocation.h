@@ -9,6 +9,6 @@ QString dataFolder();
 }
 
 // The settings store: $XDG_CONFIG_HOME/Tellaro/Tellaro.ini.
-// GetSetting/SaveSetting mirror the section/key/default access the design uses.
+// GetSetting/SaveSetting read and write one key of a section, with a default.
 QString GetSetting(const QString &section, const QString &key, const QString &defaultValue);
 void SaveSetting(const QString &section, const QString &key, const QString &value);

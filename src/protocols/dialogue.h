@@ -108,7 +108,7 @@ private:
         std::function<void()> then;
     };
 
-    void checksFromPassword(); // steps 5 to 10 of the common checks
+    void checksFromPassword(); // the centre's answers that end a call, then the awaited prompt
     void answerPrompt();
     void answerTap();
     void answerNetwork();

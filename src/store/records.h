@@ -54,8 +54,8 @@ struct QueueEntry {
 
 // Value of a decimal text field the way the program reads such fields:
 // leading blanks skipped, digits taken up to the first non-digit, 0 when
-// there are none. Clamped to the 16-bit range where the design holds a
-// 16-bit integer.
+// there are none. Clamped to the 16-bit range where the program holds
+// a 16-bit integer.
 int decimalValue(const QString &text);
 qint16 decimalValue16(const QString &text);
 

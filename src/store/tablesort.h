@@ -1,7 +1,7 @@
 #pragma once
 // The program's table sort: a quicksort with the last element as pivot, not
-// stable. Its exact result is part of the design (names differing only in
-// case keep the order it gives), so the partition is kept as designed; the
+// stable. Its exact result is what users have always seen (names differing
+// only in case keep the order it gives), so the partition is kept as it was; the
 // recursion goes into the smaller part and loops over the larger, so its
 // depth stays near log2(n) even for an already sorted table.
 #include "store/records.h"
@@ -22,7 +22,7 @@ void sortRange(QVector<T> &t, Cmp &cmp, int lo, int hi)
             return;
         }
         const T pivot = t[hi];
-        // The design restarts both scans from lo and hi after every swap.
+        // The original restarts both scans from lo and hi after every swap.
         // Everything left of i is already not greater than the pivot and
         // everything right of j not less, so the restarted scans stop exactly
         // where these continued ones do; only the wasted passes are dropped.

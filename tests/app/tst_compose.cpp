@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!w->timSendMessages->isActive());
     }
 
-    // The placeholder and directory names work as designed: a recipient
+    // The placeholder and directory names work as before: a recipient
     // typed by hand keeps its numbers, a name from the directory fills them.
     void knownNamesAndPlaceholder()
     {
@@ -181,7 +181,7 @@ private Q_SLOTS:
     }
 
     // The queue command refuses text the line would turn into "?", naming
-    // the characters, before anything is queued; the designed TAP
+    // the characters, before anything is queued; the TAP
     // substitutions of Windows-1252 characters still pass.
     void uncarriedTextRefused()
     {

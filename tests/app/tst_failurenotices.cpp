@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(service.shown.at(1).body,
                  QStringLiteral("To +12125550000: Aborted - Unable to Open Line, Re-Starting Tapi"));
         QCOMPARE(service.shown.at(0).hints.value(QStringLiteral("urgency")).toInt(), 2);
-        // The designed status text stays; the count is in the title.
+        // The usual status text stays; the count is in the title.
         QCOMPARE(w.statusText(), QStringLiteral("There are no more messages in the queue  "));
         QCOMPARE(w.windowTitle(), QStringLiteral("Tellaro - Last Send: 2 Messages Not Sent"));
 

@@ -10,6 +10,7 @@
 #include "platform/datalocation.h"
 #include "platform/singleinstance.h"
 #include "store/datafiles.h"
+#include "support/layoutcheck.h"
 #include "support/testenv.h"
 #include "ui/showmessage.h"
 
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void debugShowOpensLog();
     void versionText_data();
     void versionText();
+    void splashGrowsWithFont_data();
+    void splashGrowsWithFont();
     void secondCopyEnds();
 
 private:
@@ -114,7 +117,7 @@ void tst_MainWindow::initTestCase()
 {
     QVERIFY(m_folders.useConfig());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // Timers at a twentieth of their design intervals.
+    // Timers at a twentieth of their nominal intervals.
     qputenv("TELLARO_TIME_SCALE", "0.05");
     setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
 }
@@ -190,7 +193,7 @@ void tst_MainWindow::startsWithDefaults()
     // The folders below the data folder exist after start-up.
     for (const char *dir : {"Pager", "Pager/Outbox", "Data"})
         QVERIFY2(QFileInfo(m_folders.home() + u'/' + QLatin1String(dir)).isDir(), dir);
-    // Every timer has its design interval, and its state where start-up
+    // Every timer has its nominal interval, and its state where start-up
     // decides it (-1: the queue commands arm that one themselves).
     const struct {
         const char *name;
@@ -356,7 +359,7 @@ void tst_MainWindow::positionStoredUnlessMinimised()
     QCOMPARE(GetSetting("Settings", "MainTop", ""), QStringLiteral("2250"));
     m_w.reset();
 
-    // A position off every screen opens at the designed one.
+    // A position off every screen opens at the default one.
     setting("Settings", "MainLeft", "-900000");
     setting("Settings", "MainTop", "900000");
     w = open();
@@ -748,6 +751,31 @@ void tst_MainWindow::debugShowOpensLog()
     w->show();
     w->mnuShow->trigger();
     QVERIFY(w->debugWindow()->isVisible());
+}
+
+// The About window keeps its drawn size at 9 points and grows with a larger
+// font: no text clipped, none over another.
+void tst_MainWindow::splashGrowsWithFont_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("9 points") << 9.0;
+    QTest::newRow("12 points") << 12.0;
+    QTest::newRow("16 points") << 16.0;
+}
+
+void tst_MainWindow::splashGrowsWithFont()
+{
+    QFETCH(qreal, points);
+    LayoutCheck::FontSize font(points);
+    frmSplash splash;
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    const QStringList faults = LayoutCheck::faults(&splash);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    if (points == 9.0)
+        QCOMPARE(splash.size(), QSize(420, 230));
+    else
+        QVERIFY(splash.width() >= 420 && splash.height() >= 230);
 }
 
 void tst_MainWindow::versionText_data()

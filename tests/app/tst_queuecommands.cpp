@@ -102,7 +102,7 @@ void tst_QueueCommands::initTestCase()
     QVERIFY(m_folders.useConfig());
     // No automation on a shared bus: other tests own it.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // Timers at a hundredth of their design intervals.
+    // Timers at a hundredth of their nominal intervals.
     qputenv("TELLARO_TIME_SCALE", "0.01");
     setMessageAnswerer(TestEnv::recordPrompts(&m_prompts, &m_answer));
 }

@@ -2,6 +2,7 @@
 #include "line/frmdial.h"
 #include "line/frmnoresponse.h"
 #include "platform/datalocation.h"
+#include "support/layoutcheck.h"
 #include "ui/showmessage.h"
 
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 class TestSendRunDialogs : public QObject
 {
@@ -96,6 +99,39 @@ private Q_SLOTS:
         QCOMPARE(d.txtDialAttempts->text(), QStringLiteral("1+23"));
         QTest::keyClick(d.txtDialAttempts, Qt::Key_Backspace);
         QCOMPARE(d.txtDialAttempts->text(), QStringLiteral("1+2"));
+    }
+
+    // Laid out, not placed: at any font size nothing is clipped or covered.
+    void growWithFont_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<qreal>("points");
+        for (const char *dialog : {"frmDial", "frmTimeout", "frmNoResponse"})
+            for (qreal points : {9.0, 12.0, 16.0})
+                QTest::addRow("%s at %g points", dialog, points) << QString::fromLatin1(dialog) << points;
+    }
+    void growWithFont()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(qreal, points);
+        LayoutCheck::FontSize font(points);
+        qint16 target = 3;
+        std::unique_ptr<QDialog> d;
+        if (dialog == "frmDial")
+            d.reset(new frmDial(target));
+        else if (dialog == "frmTimeout")
+            d.reset(new frmTimeout(target));
+        else
+            d.reset(new frmNoResponse(300));
+        QCOMPARE(d->objectName(), dialog);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        const QStringList faults = LayoutCheck::faults(d.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // Every control is named for a screen reader.
+        for (QWidget *w : d->findChildren<QWidget *>())
+            if (w->focusPolicy() != Qt::NoFocus)
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
     }
 
     void promptAnswers_data()

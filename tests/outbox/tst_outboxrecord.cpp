@@ -221,7 +221,7 @@ private Q_SLOTS:
     }
 
     // What Send Again takes from a record: only the record's own text, by
-    // the labels or, where one is missing, by the designed fallback.
+    // the labels or, where one is missing, by the fixed fallback.
     void resend_data()
     {
         QTest::addColumn<QString>("text");

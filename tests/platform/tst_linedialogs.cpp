@@ -4,6 +4,7 @@
 #include "line/tst_tapisubs_fixture.h"
 
 #include "platform/telephony/telephonydialogs.h"
+#include "support/layoutcheck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void locationDialogSavesAndPreviews();
     void modemListBounded_data();
     void modemListBounded();
+    void dialogsGrowWithFont_data();
+    void dialogsGrowWithFont();
 
 private:
     QScopedPointer<QTemporaryDir> m_settings;
@@ -204,6 +207,41 @@ void tst_LineDialogs::locationDialogSavesAndPreviews()
     });
     QVERIFY(!editDialLocation(nullptr));
     QCOMPARE(loadLocation().cityCode, QStringLiteral("20"));
+}
+
+// A long modem name with the reason its port cannot be used, and the
+// sample number and its translation, are shown whole at any font size.
+void tst_LineDialogs::dialogsGrowWithFont_data()
+{
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("9 points") << 9.0;
+    QTest::newRow("12 points") << 12.0;
+    QTest::newRow("16 points") << 16.0;
+}
+
+void tst_LineDialogs::dialogsGrowWithFont()
+{
+    QFETCH(qreal, points);
+    LayoutCheck::FontSize font(points);
+    setModems({{QStringLiteral("Hayes Accura 56K Voice Fax"), QStringLiteral("tcp:localhost:5000"), {}}});
+    ModemsDialog modems;
+    modems.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modems));
+    const QListWidgetItem *item = modems.lstModems->item(0);
+    QVERIFY(modems.lstModems->viewport()->width()
+            >= modems.lstModems->fontMetrics().horizontalAdvance(item->text()));
+    QStringList faults = LayoutCheck::faults(&modems);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+
+    DialLocationDialog location(loadLocation());
+    location.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&location));
+    faults = LayoutCheck::faults(&location);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    location.txtSample->setText(QStringLiteral("x"));
+    QCOMPARE(location.txtSampleResult->text(), QStringLiteral("(not a number that can be dialled)"));
+    faults = LayoutCheck::faults(&location);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(tst_LineDialogs)

@@ -157,7 +157,7 @@ private Q_SLOTS:
             << (QStringList{on} + logon
                 + QStringList{"status Unrecognised Password  ", "hangUp", "left 1"});
 
-        // Step 6 empties the buffer, so "invalid" never reaches the refusal
+        // Hanging up on "PASSWORD INVALID" empties the buffer, so "invalid" never reaches the refusal
         // words: no record, the message stays.
         QTest::newRow("password invalid in lower case")
             << QStringList{m1} << QStringList{"recv ID=", "elapse", "recv password invalid<CR>"}

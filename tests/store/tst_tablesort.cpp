@@ -14,7 +14,7 @@ struct Item {
 
 int byKey(const Item &a, const Item &b) { return a.key == b.key ? 0 : (a.key < b.key ? -1 : 1); }
 
-// The sort exactly as the program's design spells it out, restarting both
+// The sort exactly as the program has always done it, restarting both
 // scans after every swap and recursing into both parts. Fine for small
 // tables; the library version must give the very same order.
 void designedSort(QVector<Item> &t, int lo, int hi)
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(compareCentreNames(centres({a})[0], centres({b})[0]), result);
     }
 
-    // Same result as the designed algorithm, including where equal keys
+    // Same result as that reference sort, including where equal keys
     // end up, over many small tables full of duplicates.
     void matchesDesignedOrder()
     {

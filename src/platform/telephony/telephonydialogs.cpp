@@ -13,8 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace Telephony {
@@ -36,6 +40,17 @@ QDialogButtonBox *okCancel(QDialog *d)
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
     QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
     return box;
+}
+
+// Wide enough for text in the box's own font, so the box grows with the
+// font instead of clipping what it shows.
+void fitWidth(QLineEdit *box, const QString &text)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    // QLineEdit keeps 2 pixels a side and a caret's width free of text.
+    const QSize content(box->fontMetrics().horizontalAdvance(text) + 6, box->fontMetrics().height());
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, content, box).width());
 }
 
 void selectData(QComboBox *box, const QVariant &v)
@@ -173,6 +188,8 @@ DialLocationDialog::DialLocationDialog(const DialLocation &loc, QWidget *parent)
     txtSampleResult = named(new QLineEdit(this), "txtSampleResult");
     txtSampleResult->setReadOnly(true);
     form->addRow(tr("Number dialled:"), txtSampleResult);
+    for (QLineEdit *e : {txtSample, txtSampleResult})
+        fitWidth(e, tr("(not a number that can be dialled)"));
     auto *box = okCancel(this);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto *v = new QVBoxLayout(this);
@@ -379,6 +396,16 @@ void ModemsDialog::refresh()
         item->setToolTip(p.explanation());
     }
     lstModems->setCurrentRow(qBound(-1, row, int(m_modems.size()) - 1));
+    // The list grows to show its longest line whole (a long modem name with
+    // the state of its port), as far as the screen leaves room beside the
+    // buttons; a line longer still scrolls.
+    int widest = 0;
+    for (int i = 0; i < lstModems->count(); ++i)
+        widest = qMax(widest, lstModems->fontMetrics().horizontalAdvance(lstModems->item(i)->text()));
+    const QScreen *s = screen();
+    const int most = s ? s->availableGeometry().width() - 200 : 800;
+    const int chrome = 2 * lstModems->frameWidth() + lstModems->verticalScrollBar()->sizeHint().width() + 12;
+    lstModems->setMinimumWidth(qMin(most, qMax(120, widest + chrome)));
     showStatus();
 }
 
