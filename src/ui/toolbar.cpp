@@ -1,11 +1,15 @@
 #include "ui/toolbar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 
 namespace {
@@ -114,6 +118,47 @@ protected:
     }
 };
 
+// A painted icon is a plain widget to the accessibility layer, a "filler"
+// with no action. This presents it as the button it is.
+class ToolIconAccessible : public QAccessibleWidget
+{
+public:
+    explicit ToolIconAccessible(ToolIcon *icon) : QAccessibleWidget(icon, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName().isEmpty() ? widget()->toolTip() : widget()->accessibleName();
+        case QAccessible::Description:
+            // The tool tip is already the name; do not read it twice.
+            return widget()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<ToolIcon *>(widget())->press();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface *toolIconAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ToolIcon") && object && object->isWidgetType())
+        return new ToolIconAccessible(static_cast<ToolIcon *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ToolIcon::ToolIcon(int index, const QString &svgResource, const QString &toolTip, QWidget *parent)
@@ -124,6 +169,35 @@ ToolIcon::ToolIcon(int index, const QString &svgResource, const QString &toolTip
     setFixedSize(kSize, kSize);
     setMouseTracking(true);
     setCursor(Qt::ArrowCursor);
+    // Tab reaches the icon; a click does not take the focus from the field
+    // the command works on.
+    setFocusPolicy(Qt::TabFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(toolIconAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+void ToolIcon::press()
+{
+    if (isEnabled())
+        emit clicked(m_index);
+}
+
+void ToolIcon::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!e->isAutoRepeat())
+            press();
+        e->accept();
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void ToolIcon::showPicture(Picture p)
@@ -176,7 +250,16 @@ void ToolIcon::paintEvent(QPaintEvent *)
         }
         return;
     }
-    p.drawPixmap(0, 0, pixmapFor(m_picture, dpr));
+    // A focused icon looks raised, as under the pointer, with the focus
+    // frame around it.
+    p.drawPixmap(0, 0, pixmapFor(hasFocus() && m_picture == Normal ? Highlight : m_picture, dpr));
+    if (hasFocus()) {
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        opt.rect = rect().adjusted(2, 2, -2, -2);
+        opt.backgroundColor = palette().color(QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+    }
 }
 
 QWidget *ToolIcon::form() const

@@ -4,6 +4,10 @@
 // drawn from one SVG at the screen's pixel ratio; the Toolbar functions move
 // an icon between those pictures as the pointer tracks over it, and lay a
 // row of icons out between etched rules.
+//
+// An icon is also a button for keyboard and screen-reader users: Tab reaches
+// it, Space or Enter presses it, and its accessible interface is a button
+// named by its tool tip with a press action.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -30,6 +34,8 @@ public:
     void setDisabledPicture(const QString &svgResource);
     // The icon follows the action's enabled state.
     void followAction(QAction *action);
+    // What a click does: clicked(index), unless the icon is disabled.
+    void press();
 
     // The three pictures at a device pixel ratio (imgNormal, imgHighlight,
     // imgDown), and the disabled one when set.
@@ -45,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
 
 private:

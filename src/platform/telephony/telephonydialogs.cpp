@@ -42,6 +42,13 @@ QDialogButtonBox *okCancel(QDialog *d)
     return box;
 }
 
+// The typing field of an editable combo box is a control of its own to a
+// screen reader; it carries the box's caption too.
+void nameTypingField(QComboBox *box, const QString &caption)
+{
+    box->lineEdit()->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+}
+
 // Wide enough for text in the box's own font, so the box grows with the
 // font instead of clipping what it shows.
 void fitWidth(QLineEdit *box, const QString &text)
@@ -76,6 +83,7 @@ ModemConfigDialog::ModemConfigDialog(const QString &modemName, const DeviceConfi
     cboSpeed->setEditable(true);
     cboSpeed->setCurrentText(QString::number(c.speed));
     form->addRow(tr("&Speed:"), cboSpeed);
+    nameTypingField(cboSpeed, tr("&Speed:"));
     cboDataBits = named(new QComboBox(this), "cboDataBits");
     for (int b : {5, 6, 7, 8})
         cboDataBits->addItem(QString::number(b), b);
@@ -239,6 +247,7 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
         cboPort->addItem(info.systemLocation() + QStringLiteral("  ") + info.description(),
                          info.systemLocation());
     form->addRow(tr("&Port:"), cboPort);
+    nameTypingField(cboPort, tr("&Port:"));
     // What is wrong with the port as typed or picked, before the user
     // finds out from a failed call.
     lblPortStatus = named(new QLabel(this), "lblPortStatus");
@@ -349,6 +358,7 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     setObjectName(QStringLiteral("frmModems"));
     setWindowTitle(tr("Modems"));
     lstModems = named(new QListWidget(this), "lstModems");
+    lstModems->setAccessibleName(tr("Modems"));
     auto *buttons = new QVBoxLayout;
     auto button = [&](const QString &text, const char *name, void (ModemsDialog::*slot)()) {
         auto *b = named(new QPushButton(text, this), name);
@@ -377,7 +387,9 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     lblStatus->setAccessibleName(tr("Modem status"));
     v->addWidget(lblStatus);
     connect(lstModems, &QListWidget::currentRowChanged, this, &ModemsDialog::showStatus);
-    v->addWidget(new QLabel(tr("Modem's answer:"), this));
+    auto *answerCaption = new QLabel(tr("Modem's answer:"), this);
+    answerCaption->setBuddy(txtQuery);
+    v->addWidget(answerCaption);
     v->addWidget(txtQuery);
     v->addWidget(box);
     refresh();
