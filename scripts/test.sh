@@ -9,7 +9,7 @@ JOBS=$(nproc)
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELLARO_PCH=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   # A private session bus for the automation tests. Every test but the
   # end-to-end ones (label e2e: real calls against the simulator in real

@@ -16,6 +16,7 @@
 #include "queue/queueservice.h"
 #include "store/datafiles.h"
 #include "ui/externallink.h"
+#include "ui/accessibility.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setupDataCommands();
     setupOutbox();
     setupEditorCommands();
+    Accessibility::describeFromHelp(this);
 
     Form_Load();
 }
@@ -191,7 +193,9 @@ void frmMain::buildWidgets()
     txtInfo = new QLineEdit(c);
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setReadOnly(true);
-    txtInfo->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the status line too, so a screen-reader user can read
+    // what the program is doing; it comes last in the reading order.
+    txtInfo->setFocusPolicy(Qt::StrongFocus);
     txtInfo->setAccessibleName(QStringLiteral("Status"));
 
     lblEvent = new QLabel(c);

@@ -74,13 +74,15 @@ void frmMain::buildToolbar()
     // Tab follows the reading order, starting where the focus starts: the
     // compose panel from the recipient to the message (the directory icons
     // beside the name), the group panel to its right, the queue panel below,
-    // then round to the toolbar row and the service center at its end.
+    // the status line, then round to the toolbar row and the service center
+    // at its end.
     const QList<QWidget *> order = {Names, Country, picToolIcons[7], picToolIcons[8], picToolIcons[9],
                                     txtCountryCode, txtAreaCode, txtNumber, txtMessage,
                                     cmbGroupName, lstGroup, picToolIcons[10], picToolIcons[11],
                                     picToolIcons[12], picToolIcons[13], MessageQueue, txtMessageQueue,
-                                    picToolIcons[0], picToolIcons[1], picToolIcons[2], picToolIcons[3],
-                                    picToolIcons[4], picToolIcons[5], picToolIcons[6], Services};
+                                    txtInfo, picToolIcons[0], picToolIcons[1], picToolIcons[2],
+                                    picToolIcons[3], picToolIcons[4], picToolIcons[5], picToolIcons[6],
+                                    Services};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     Names->setFocus();

@@ -2,6 +2,7 @@
 
 #include "line/tapisubs.h"
 #include "store/countries.h"
+#include "ui/accessibility.h"
 #include "ui/showmessage.h"
 
 #include <QApplication>
@@ -188,9 +189,6 @@ void frmSMSCEdit::buildWidgets()
     chkDefModem->setWhatsThis(QStringLiteral("Every service center dials through the modem chosen here."));
     cmdProviderItemOk->setWhatsThis(QStringLiteral("Checks the settings and saves the service center."));
     cmdProviderItemCancel->setWhatsThis(QStringLiteral("Closes the window without saving."));
-    for (QWidget *w : order)
-        if (w->accessibleName().isEmpty())
-            w->setAccessibleName(w->objectName());
     txtProviderName->setAccessibleName(QStringLiteral("Service Center Name"));
     txtPassword->setAccessibleName(QStringLiteral("Logon Password"));
     cboTapiDevice->setAccessibleName(QStringLiteral("Modem"));
@@ -203,6 +201,7 @@ void frmSMSCEdit::buildWidgets()
     txtCountryCode->setToolTip(QStringLiteral("Country Code"));
     txtAreaCode->setToolTip(QStringLiteral("Area Code"));
     txtNumber->setToolTip(QStringLiteral("Telephone Number"));
+    Accessibility::describeFromHelp(this);
 }
 
 void frmSMSCEdit::ProviderAdd(int ProviderID)

@@ -2,6 +2,7 @@
 
 #include "store/countries.h"
 #include "ui/progressbar.h"
+#include "ui/accessibility.h"
 #include "ui/showmessage.h"
 
 #include <QApplication>
@@ -166,6 +167,7 @@ void frmDirectoryAdd::buildWidgets()
     Services->setWhatsThis(QStringLiteral("The service center for this name."));
     cmdProviderItemOk->setWhatsThis(QStringLiteral("Checks the entry and saves it in the directory."));
     cmdProviderItemCancel->setWhatsThis(QStringLiteral("Closes the window without saving."));
+    Accessibility::describeFromHelp(this);
 }
 
 void frmDirectoryAdd::cmdProviderItemOk_Click()

@@ -1,6 +1,7 @@
 #include "directory/frmgroupadd.h"
 
 #include "directory/groups.h"
+#include "ui/accessibility.h"
 #include "ui/showmessage.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,7 @@ frmGroupAdd::frmGroupAdd(const QStringList &existing, QWidget *parent)
     top->addSpacing(6);
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
+    Accessibility::describeFromHelp(this);
 }
 
 void frmGroupAdd::cmdOK_Click()

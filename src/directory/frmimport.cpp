@@ -56,8 +56,9 @@ frmImport::frmImport(QVector<DirectoryEntry> *directory, const DataFolder &folde
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    lblInfo->setAccessibleName(QStringLiteral("Wizard information"));
-    lblProgBar->setAccessibleName(QStringLiteral("Progress"));
+    // Descriptions, not names: a name would be read instead of the text.
+    lblInfo->setAccessibleDescription(QStringLiteral("Wizard information"));
+    lblProgBar->setAccessibleDescription(QStringLiteral("Progress"));
 
     auto *options = new QHBoxLayout;
     options->addWidget(optExport);

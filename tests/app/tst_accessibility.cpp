@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -58,7 +59,7 @@ QString describe(QAccessibleInterface *iface)
 }
 
 // Roles whose own caption is their name: a button's text, a menu item's,
-// a list row's. For the rest (fields, lists, combo boxes) the text they show
+// a list row's, a label's. For the rest (fields, lists, combo boxes) the text they show
 // is their value, so the name has to come from an accessible name or a
 // caption label tied to them as buddy.
 bool captionIsName(QAccessible::Role role)
@@ -78,6 +79,7 @@ bool captionIsName(QAccessible::Role role)
     case QAccessible::Row:
     case QAccessible::ColumnHeader:
     case QAccessible::RowHeader:
+    case QAccessible::StaticText:
         return true;
     default:
         return false;
@@ -114,6 +116,22 @@ void walk(QAccessibleInterface *iface, QStringList *faults, int depth = 0)
         return;
     if (st.focusable && !hasName(iface))
         *faults << QStringLiteral("no name: ") + describe(iface);
+    QObject *o = iface->object();
+    auto *w = qobject_cast<QWidget *>(o);
+    const QString name = iface->text(QAccessible::Name);
+    // An object name such as "chkDefModem" read out is no name at all.
+    static const QRegularExpression identifier(QStringLiteral("^[a-z]+[A-Z0-9_]\\w*$"));
+    if (w && name == w->objectName() && identifier.match(name).hasMatch())
+        *faults << QStringLiteral("object name for a name: ") + describe(iface);
+    // A label's name is what it reads out: a name set on it hides its text.
+    if (auto *label = qobject_cast<QLabel *>(o); label && !label->accessibleName().isEmpty()
+        && !label->text().isEmpty() && label->textFormat() != Qt::RichText
+        && label->accessibleName() != label->text())
+        *faults << QStringLiteral("text hidden by a name: ") + describe(iface);
+    // What's This help is read by nobody unless it is also the description.
+    if (w && st.focusable && !w->whatsThis().isEmpty()
+        && iface->text(QAccessible::Description).isEmpty())
+        *faults << QStringLiteral("help not in description: ") + describe(iface);
     if (qobject_cast<ToolIcon *>(iface->object())) {
         QAccessibleActionInterface *act = iface->actionInterface();
         if (!act || !act->actionNames().contains(QAccessibleActionInterface::pressAction()))
@@ -358,7 +376,9 @@ void tst_Accessibility::everyControlNamed()
     }
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QStringList faults = faultsOf(w);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    for (const QString &fault : faults)
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), "controls a screen reader cannot use (listed above)");
 }
 
 void tst_Accessibility::iconPressDoesWhatClickDoes()
@@ -457,7 +477,7 @@ void tst_Accessibility::mainWindowTabOrder()
     for (int i : {10, 11, 12, 13})
         if (w->findChild<ToolIcon *>(QStringLiteral("picToolIcons_%1").arg(i))->isEnabled())
             expected << QStringLiteral("picToolIcons_%1").arg(i);
-    expected << "MessageQueue" << "txtMessageQueue";
+    expected << "MessageQueue" << "txtMessageQueue" << "txtInfo";
     for (int i = 0; i < 7; ++i)
         expected << QStringLiteral("picToolIcons_%1").arg(i);
     expected << "Services";

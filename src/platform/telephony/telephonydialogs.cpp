@@ -253,7 +253,7 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
     lblPortStatus = named(new QLabel(this), "lblPortStatus");
     lblPortStatus->setWordWrap(true);
     lblPortStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblPortStatus->setAccessibleName(tr("Port status"));
+    lblPortStatus->setAccessibleDescription(tr("Port status"));
     form->addRow(lblPortStatus);
     form->addRow(optNetwork);
     cboNetwork = named(new QComboBox(this), "cboNetwork");
@@ -384,7 +384,7 @@ ModemsDialog::ModemsDialog(QWidget *parent) : QDialog(parent), m_modems(loadMode
     lblStatus = named(new QLabel(this), "lblStatus");
     lblStatus->setWordWrap(true);
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblStatus->setAccessibleName(tr("Modem status"));
+    lblStatus->setAccessibleDescription(tr("Modem status"));
     v->addWidget(lblStatus);
     connect(lstModems, &QListWidget::currentRowChanged, this, &ModemsDialog::showStatus);
     auto *answerCaption = new QLabel(tr("Modem's answer:"), this);
