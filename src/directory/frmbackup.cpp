@@ -71,6 +71,11 @@ DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons, 3, 0, 1, 2);
+    // Tab in reading order: the folder tree, the folder it fills in below,
+    // the buttons.
+    setTabOrder(Dir1, txtFolder);
+    setTabOrder(txtFolder, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
 
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {

@@ -296,6 +296,11 @@ AddModemDialog::AddModemDialog(QWidget *parent, const ModemEntry &start) : QDial
     };
     for (QRadioButton *b : {optSerial, optDirect, optNetwork})
         connect(b, &QRadioButton::toggled, this, sync);
+    // Tab in reading order: the port sits between the serial choices and
+    // the network one.
+    setTabOrder(optDirect, cboPort);
+    setTabOrder(cboPort, optNetwork);
+    setTabOrder(optNetwork, cboNetwork);
     connect(cboPort, &QComboBox::currentTextChanged, this, &AddModemDialog::showPortStatus);
     sync();
     auto *box = okCancel(this);
