@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -54,6 +55,15 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The machine is often shared: CPU time of the process beside the wall
+// time shows what the work costs whatever else runs.
+double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double peakMiB()
 {
     rusage u {};
@@ -62,9 +72,11 @@ double peakMiB()
 }
 
 // Window created, Outbox chosen, every row listed (the window's own
-// event-driven reading, not finishLoading).
-double openAndList(const QString &pager, int expected)
+// event-driven reading, not finishLoading) and the view's own pending work
+// done: laying out the rows and painting them.
+double openAndList(const QString &pager, int expected, std::vector<double> *cpu)
 {
+    const double cpuStart = cpuMs();
     QElapsedTimer t;
     t.start();
     frmFolders f(pager, nullptr);
@@ -74,7 +86,10 @@ double openAndList(const QString &pager, int expected)
     f.selectFolder(QStringLiteral("Outbox"));
     if (f.model()->loading())
         loop.exec();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    cpu->push_back(cpuMs() - cpuStart);
     if (f.model()->rowCount() != expected)
         std::fprintf(stderr, "listed %d of %d\n", f.model()->rowCount(), expected);
     return ms;
@@ -96,12 +111,14 @@ int main(int argc, char **argv)
         }
         std::printf("%d records written in %.0f ms\n", count, double(made.elapsed()));
         std::vector<double> times;
+        std::vector<double> cpu;
         const int runs = count > 10000 ? 5 : 11;
         for (int k = 0; k < runs; ++k)
-            times.push_back(openAndList(pager, count));
-        std::printf("open and list %6d records: median %8.1f ms (min %.1f, max %.1f, %d runs)\n",
+            times.push_back(openAndList(pager, count, &cpu));
+        std::printf("open and list %6d records: median %8.1f ms (min %.1f, max %.1f, %d runs), "
+                    "CPU median %.1f ms\n",
                     count, median(times), *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), runs);
+                    *std::max_element(times.begin(), times.end()), runs, median(cpu));
 
         if (count == 100000) {
             frmFolders f(pager, nullptr);
@@ -109,17 +126,21 @@ int main(int argc, char **argv)
             f.selectFolder(QStringLiteral("Outbox"));
             f.finishLoading();
             QHeaderView *header = f.lstData->header();
+            QCoreApplication::processEvents();
             std::vector<double> sorts;
+            std::vector<double> sortCpu;
             for (int k = 0; k < 11; ++k) {
+                const double cpuStart = cpuMs();
                 QElapsedTimer t;
                 t.start();
                 // Alternates ascending and descending, as repeated clicks do.
                 Q_EMIT header->sectionClicked(0);
                 QCoreApplication::processEvents();
                 sorts.push_back(double(t.nsecsElapsed()) / 1e6);
+                sortCpu.push_back(cpuMs() - cpuStart);
             }
-            std::printf("sort %d records by date:   median %8.1f ms (11 runs)\n", count,
-                        median(sorts));
+            std::printf("sort %d records by date:   median %8.1f ms (11 runs), CPU median %.1f ms\n",
+                        count, median(sorts), median(sortCpu));
         }
         std::printf("peak resident memory so far: %.1f MiB\n", peakMiB());
         std::fflush(stdout);

@@ -37,6 +37,11 @@ namespace {
 constexpr qint64 kViewBytes = 1 << 20;
 // How long one slice of record reading may hold the window, in ms.
 constexpr int kSliceMs = 25;
+// Rows read join the list once they are as many as it shows already, or
+// after this long: the view lays every row out again for each batch, so
+// a batch per slice would cost it time that grows with the square of the
+// folder.
+constexpr int kShowEveryMs = 1000;
 
 const int kRealName = Qt::UserRole;
 
@@ -474,7 +479,13 @@ void frmFolders::loadSlice()
     t.start();
     bool more = m_model->loading();
     while (more && t.elapsed() < kSliceMs)
-        more = m_model->loadMore(256);
+        more = m_model->readMore(256);
+    if (!more || m_model->unshownCount() >= m_model->rowCount()
+        || m_sinceShown.elapsed() >= kShowEveryMs) {
+        m_model->showRead();
+        m_sinceShown.start();
+    }
+    more = m_model->loading();
     if (more) {
         lblCount->setText(QStringLiteral("Reading records: %1 of %2")
                               .arg(m_model->rowCount())

@@ -12,9 +12,9 @@
 #include "outbox/frmopen.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QAction;
-class QElapsedTimer;
 class QLabel;
 class QListView;
 class QMenu;
@@ -105,5 +105,6 @@ private:
     QStackedWidget *m_views = nullptr;
     QWidget *m_band = nullptr;
     QTimer *m_loadTimer = nullptr;
+    QElapsedTimer m_sinceShown; // since rows last joined the list
     bool m_treeUpdating = false;
 };

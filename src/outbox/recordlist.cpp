@@ -116,6 +116,7 @@ void RecordListModel::setFolder(const QString &folder)
     beginResetModel();
     m_folder = folder;
     m_rows.clear();
+    m_unshown.clear();
     m_pending = folder.isEmpty() ? QStringList() : listRecordFiles(folder);
     m_next = 0;
     m_rows.reserve(m_pending.size());
@@ -124,16 +125,31 @@ void RecordListModel::setFolder(const QString &folder)
 
 bool RecordListModel::loadMore(int count)
 {
-    const int end = std::min<int>(m_next + count, m_pending.size());
-    if (end > m_next) {
-        beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size()) + end - m_next - 1);
-        for (; m_next < end; ++m_next)
-            m_rows.append(readRecordRow(m_folder, m_pending.at(m_next)));
-        endInsertRows();
-        if (!loading() && m_sortColumn >= 0)
-            applySort();
-    }
+    readMore(count);
+    showRead();
     return loading();
+}
+
+bool RecordListModel::readMore(int count)
+{
+    const int end = std::min<int>(m_next + std::max(count, 0), m_pending.size());
+    for (; m_next < end; ++m_next)
+        m_unshown.append(readRecordRow(m_folder, m_pending.at(m_next)));
+    return m_next < m_pending.size();
+}
+
+void RecordListModel::showRead()
+{
+    if (m_unshown.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(m_unshown.size()) - 1);
+    for (RecordRow &r : m_unshown)
+        m_rows.append(std::move(r));
+    m_unshown.clear();
+    endInsertRows();
+    if (!loading() && m_sortColumn >= 0)
+        applySort();
 }
 
 QString RecordListModel::pathOf(int r) const

@@ -53,9 +53,18 @@ public:
     // lists nothing). Rows appear as loadMore reads them.
     void setFolder(const QString &folder);
     QString folder() const { return m_folder; }
-    // Reads up to count more records; false once every file is listed.
+    // Reads up to count more records and shows them with those read
+    // before; false once every file is listed.
     bool loadMore(int count);
-    bool loading() const { return m_next < m_pending.size(); }
+    // Reads up to count more records without showing them yet: a view lays
+    // out all its rows again for every insertion, so a large folder joins
+    // it in a few large batches rather than many small ones. False once
+    // every file is read.
+    bool readMore(int count);
+    // Shows the rows read and not shown yet, in one insertion.
+    void showRead();
+    int unshownCount() const { return int(m_unshown.size()); }
+    bool loading() const { return m_next < m_pending.size() || !m_unshown.isEmpty(); }
     int total() const { return int(m_pending.size()); }
 
     const RecordRow &row(int r) const { return m_rows.at(r); }
@@ -79,6 +88,7 @@ private:
     QStringList m_pending;
     int m_next = 0;
     QVector<RecordRow> m_rows;
+    QVector<RecordRow> m_unshown;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

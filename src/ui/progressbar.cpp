@@ -26,6 +26,7 @@ bool ProgressBar::Create(std::optional<int> Left, std::optional<int> Top,
     bar->raise();
     bar->show();
     m_bar = bar;
+    m_pumpedAt = -1;
     return !m_bar.isNull();
 }
 
@@ -39,10 +40,17 @@ void ProgressBar::ClearProgBar()
 {
     if (m_bar)
         m_bar->setValue(0);
+    m_pumpedAt = -1;
 }
 
 void ProgressBar::SetProgBarPos(qint32 ProgPos)
 {
+    if (m_bar) {
+        const int pos = qBound(m_bar->minimum(), int(ProgPos), m_bar->maximum());
+        if (pos == m_pumpedAt && pos == m_bar->value())
+            return;
+        m_pumpedAt = pos;
+    }
     QCoreApplication::processEvents();
     if (m_bar)
         m_bar->setValue(qBound(m_bar->minimum(), int(ProgPos), m_bar->maximum()));

@@ -36,7 +36,10 @@ public:
     void DestroyProgBar();
     void ClearProgBar();
     // Lets pending window events run around the change, so the bar repaints
-    // during an operation that does not return to the event loop.
+    // during an operation that does not return to the event loop. A call
+    // that would leave the bar where it is returns at once: a long loop
+    // calls this for every item, and running the event loop (repaints,
+    // deferred file writes) each time would cost more than the work itself.
     void SetProgBarPos(qint32 ProgPos);
     // Lets events run, waits itime milliseconds (scaled by the clock) while
     // still dispatching them, and lets them run again.
@@ -51,4 +54,7 @@ private:
     QPointer<QProgressBar> m_bar;
     bool m_vertical = false;
     bool m_smooth = false;
+    // The position the events last ran for; -1 until the first move of a
+    // created or cleared bar, which always lets them run.
+    int m_pumpedAt = -1;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPersistentModelIndex>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,6 +147,43 @@ private Q_SLOTS:
         m.sort(Outbox::RecordListModel::StatusColumn, Qt::AscendingOrder);
         QCOMPARE(rowsOf(m), before);
         QCOMPARE(m.sortColumn(), int(Outbox::RecordListModel::DateColumn));
+    }
+
+    void readAheadShowsInOneBatch()
+    {
+        Outbox::RecordListModel m;
+        m.setFolder(m_dir.path());
+        m.sort(Outbox::RecordListModel::ToColumn, Qt::DescendingOrder);
+        QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+        QSignalSpy sorted(&m, &QAbstractItemModel::layoutChanged);
+        QVERIFY(m.readMore(2));
+        QVERIFY(m.readMore(3));
+        QCOMPARE(m.rowCount(), 0);
+        QCOMPARE(m.unshownCount(), 5);
+        QVERIFY(m.loading());
+        m.showRead();
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+        QCOMPARE(sorted.size(), 0); // the sort waits for the last rows
+        QVERIFY(!m.readMore(100));
+        QVERIFY(m.loading()); // read, not yet shown
+        m.showRead();
+        QVERIFY(!m.loading());
+        QCOMPARE(m.rowCount(), 7);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(sorted.size(), 1);
+        QCOMPARE(m.row(0).to, QStringLiteral("field"));
+        m.showRead(); // nothing left: no empty insertion
+        QCOMPARE(inserted.size(), 2);
+        // A new folder forgets what was read and not shown.
+        m.setFolder(m_dir.path());
+        m.readMore(4);
+        m.setFolder(QString());
+        QVERIFY(!m.loading());
+        m.showRead();
+        QCOMPARE(m.rowCount(), 0);
     }
 
     void emptyAndMissingFolders()

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void createGeometry_data();
     void createGeometry();
     void positionAndDestroy();
+    void eventsRunOnlyWhenTheBarMoves();
     void neverCreated();
 };
 
@@ -79,6 +80,35 @@ void tst_ProgressBar::positionAndDestroy()
     bar.DestroyProgBar();
     QVERIFY(!bar.ProgBarHwnd());
     QVERIFY(form.findChildren<QProgressBar *>().isEmpty());
+}
+
+void tst_ProgressBar::eventsRunOnlyWhenTheBarMoves()
+{
+    QWidget form;
+    form.resize(200, 100);
+    ProgressBar bar;
+    bar.setParent(&form);
+    QVERIFY(bar.Create());
+    int ran = 0;
+    // A queued call stands for the window's pending work; it runs only
+    // when the bar lets the event loop turn.
+    const auto moveTo = [&](int pos) {
+        QMetaObject::invokeMethod(&form, [&ran] { ++ran; }, Qt::QueuedConnection);
+        bar.SetProgBarPos(pos);
+        return ran;
+    };
+    QCOMPARE(moveTo(0), 1); // the first move shows the bar even at 0
+    QCOMPARE(moveTo(0), 1);
+    QCOMPARE(moveTo(0), 1);
+    QCOMPARE(moveTo(1), 4); // the three calls waiting run together
+    QCOMPARE(bar.ProgBarHwnd()->value(), 1);
+    QCOMPARE(moveTo(250), 5); // clamped to 100, a move all the same
+    QCOMPARE(moveTo(100), 5);
+    QCOMPARE(bar.ProgBarHwnd()->value(), 100);
+    bar.ClearProgBar();
+    QCOMPARE(moveTo(0), 7);
+    QVERIFY(bar.Create());
+    QCOMPARE(moveTo(0), 8);
 }
 
 void tst_ProgressBar::neverCreated()
