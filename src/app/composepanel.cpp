@@ -49,9 +49,9 @@ ComposePanel::ComposePanel(AppState &state, QComboBox *services, QWidget *parent
     build();
 }
 
-int ComposePanel::scaled(int designedPixels) const
+int ComposePanel::scaled(int pixelsAt9Points) const
 {
-    return qRound(designedPixels * m_fontScale);
+    return qRound(pixelsAt9Points * m_fontScale);
 }
 
 int ComposePanel::twipsToPixels(double twips) const
@@ -71,7 +71,7 @@ void ComposePanel::build()
     m_baseWidth = scaled(kWidth);
     const int rowH = m_rowH;
     const int capH = m_capH;
-    auto px = [this](int designed) { return scaled(designed); };
+    auto px = [this](int at9Points) { return scaled(at9Points); };
 
     int y = 6;
     // Each caption is its field's buddy, so a screen reader names the field

@@ -43,7 +43,7 @@ public:
     int baseWidth() const { return m_baseWidth; }
     int rowHeight() const { return m_rowH; }
     int captionHeight() const { return m_capH; }
-    int scaled(int designedPixels) const;
+    int scaled(int pixelsAt9Points) const;
 
     // UsePhoneEntry: the recipient and the centre from the directory entry
     // named in Names; a name not in the directory empties the number fields.

@@ -8,7 +8,6 @@
 
 #include "app/composepanel.h"
 #include "app/frmsplash.h"
-#include "app/helpwindow.h"
 #include "ui/toolbar.h"
 #include "diagnostics/debugpanes.h"
 #include "platform/clock.h"
@@ -250,20 +249,7 @@ void frmMain::buildMenus()
 
     connect(mnuInsert, &QAction::triggered, this, &frmMain::insertTextFile);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-    mnuContents->setShortcut(QKeySequence::HelpContents);
-    connect(mnuContents, &QAction::triggered, this, [this] { showHelp(false); });
-    connect(mnuSearch, &QAction::triggered, this, [this] { showHelp(true); });
-    mnuWhatsThis->setShortcut(QKeySequence::WhatsThis);
-    connect(mnuWhatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
-    connect(mnuSupportEmail, &QAction::triggered, this,
-            [] { ExternalLink::open(QUrl(QString::fromLatin1(ExternalLink::kSupportMail))); });
-    connect(mnuSupportInternet, &QAction::triggered, this,
-            [] { ExternalLink::open(QUrl(QString::fromLatin1(ExternalLink::kSupportWeb))); });
-    connect(mnuReadme, &QAction::triggered, this, &frmMain::showReadme);
-    connect(mnuAbout, &QAction::triggered, this, [this] {
-        frmSplash about(this);
-        about.exec();
-    });
+    setupHelpCommands();
 
     // Pop-up menus: the queue list and the group members.
     auto action = [](QMenu *menu, const char *name, const QString &text) {
@@ -335,11 +321,11 @@ void frmMain::Form_Load()
     }
 
     // The stored position is in twips; a value that is not a number keeps
-    // the designed position.
+    // the default position.
     double left = m_state.settings.mainTwips.x();
     double top = m_state.settings.mainTwips.y();
     // A position stored on a screen that is no longer attached would open
-    // the window where nobody can see it: use the designed one instead.
+    // the window where nobody can see it: use the default one instead.
     const QRect titleArea(twipsToPixelsX(left), twipsToPixelsY(top), 200, 30);
     bool onScreen = false;
     for (const QScreen *s : QGuiApplication::screens())
@@ -486,58 +472,4 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
         && (watched == m_central || watched == m_compose || watched == fraDirectory || watched == fraGroup))
         Toolbar::RestoreIcon(m_central, false);
     return QMainWindow::eventFilter(watched, event);
-}
-
-// ------------------------------------------------------------ shell menus
-
-void frmMain::showReadme()
-{
-    const QString sep = QStringLiteral("\r\n\r\n");
-    const QStringList paragraphs = {
-        QStringLiteral("This software is provided as-is and no warranty of any kind (including, but not "
-                       "limited to, warranty for a particular purpose) is expressed or implied"),
-        QStringLiteral("The author will not be liable for any damage, data loss etc. caused by this program"),
-        QStringLiteral("This software controls external calling devices such as modems.  No liability is "
-                       "admitted for any failure to set up or clear such calls"),
-        QStringLiteral("Automatic repeat call attempts are made by this software.  The user is liable for "
-                       "all call costs generated through the use of this software"),
-        QStringLiteral("Please remember that calls to access many cellular network paging services are "
-                       "charged at higher rates than standard telephone calls"),
-    };
-    ShowMessage(paragraphs.join(sep), MsgStyle::Information, QStringLiteral("Disclaimer"));
-}
-
-void frmMain::showHelp(bool search)
-{
-    HelpWindow *help = findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!help)
-        help = new HelpWindow(this);
-    if (search)
-        help->showSearch(QString());
-    else
-        help->showContents();
-}
-
-// ----------------------------------------------------------- insert file
-
-void frmMain::insertTextFile()
-{
-    const QString path = insertFileChooser ? insertFileChooser(this, m_state.folder.root) : QString();
-    if (path.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const int limit = m_state.MaxMessageLength;
-    const bool truncated = m_compose->appendFileText(bytes);
-    QApplication::restoreOverrideCursor();
-    if (truncated)
-        ShowMessage(QStringLiteral("Too many characters for the selected Pager Network. File truncated to ")
-                        + QString::number(limit),
-                    MsgStyle::Information);
 }

@@ -5,6 +5,7 @@
 //   frmmain.cpp          start-up, shut-down, menus (frmmain.ui), shell commands
 //   frmmain_layout.cpp   the toolbar and its dispatch, the panels' places
 //   frmmain_compose.cpp  the compose panel's commands and shortcuts
+//   frmmain_help.cpp     the Help menu
 // The compose panel itself (recipient, message, counter) is ComposePanel.
 //   frmmain_notices.cpp  notifications and the title count of failed messages
 //   frmmain_queue.cpp    queue commands, ShowMessage-driven confirmations
@@ -12,7 +13,8 @@
 //   frmmain_remote.cpp   command line and the automation methods
 //   frmmain_data.cpp     CSV import and export, backup and restore, debug mode
 //   frmmain_outbox.cpp   the sent-messages browser and Send Again
-//   frmmain_editors.cpp  service centres, directory and group commands
+//   frmmain_editors.cpp  service centre and directory commands
+//   frmmain_groups.cpp   the group panel's commands
 // Widget and timer members carry their member names as object names too, so
 // tests find them with findChild.
 #include "app/appstate.h"
@@ -179,7 +181,7 @@ public:
     // Tests replace it to avoid the real file dialog.
     std::function<QString(QWidget *parent, const QString &startFolder)> insertFileChooser;
 
-    // Renders help for mnuContents / mnuSearch (frmmain.cpp).
+    // Renders help for mnuContents / mnuSearch (frmmain_help.cpp).
     void showHelp(bool search);
 
 protected:
@@ -222,7 +224,8 @@ private:
     void applyPanels(bool queueView, bool groupView);
     void toolIconClicked(int index);
     void animate();
-    void insertTextFile();
+    void insertTextFile();     // frmmain_compose.cpp
+    void setupHelpCommands();  // frmmain_help.cpp
     void showReadme();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

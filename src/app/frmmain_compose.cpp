@@ -4,12 +4,16 @@
 //    the number fields (a menu command or shortcut does not take the focus
 //    away from Names, so its focus-out has not run yet);
 //  - the keyboard: the desktop's quit shortcut ends the program as File >
-//    Exit does, and the queue and send commands have shortcuts of their own.
+//    Exit does, and the queue and send commands have shortcuts of their own;
+//  - Insert Text File, which appends a file to the message up to the limit.
 #include "app/frmmain.h"
 
 #include "app/composepanel.h"
+#include "ui/showmessage.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -46,4 +50,26 @@ void frmMain::setupCompose()
     // Connected before the queue commands themselves, so this runs first.
     for (QAction *command : {mnuQueue, mnuSend, mnuSendSingle})
         connect(command, &QAction::triggered, m_compose, &ComposePanel::resolveTypedName);
+}
+
+void frmMain::insertTextFile()
+{
+    const QString path = insertFileChooser ? insertFileChooser(this, m_state.folder.root) : QString();
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int limit = m_state.MaxMessageLength;
+    const bool truncated = m_compose->appendFileText(bytes);
+    QApplication::restoreOverrideCursor();
+    if (truncated)
+        ShowMessage(QStringLiteral("Too many characters for the selected Pager Network. File truncated to ")
+                        + QString::number(limit),
+                    MsgStyle::Information);
 }

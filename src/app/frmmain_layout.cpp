@@ -47,7 +47,7 @@ void frmMain::buildToolbar()
                                   QLatin1String(defs[i].tip), owner);
         icon->Tag = QLatin1String(defs[i].tag);
         if (i >= 7 && i < 10)
-            // Below the frame's title, which grows with the font (17 as designed).
+            // Below the frame's title, which grows with the font (17 pixels at 9 points).
             icon->move(6 + (i - 7) * (ToolIcon::kSize + 3), fraDirectory->height() - ToolIcon::kSize - 5);
         connect(icon, &ToolIcon::clicked, this, &frmMain::toolIconClicked);
         picToolIcons << icon;

@@ -12,7 +12,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("fields");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("design example 123/abc")
+        QTest::newRow("worked example 123/abc")
             << QByteArray("123\rabc\r")
             << QByteArray::fromHex("02313233 0D616263 0D03313D 3B0D");
         QTest::newRow("empty fields") << QByteArray() << QByteArray("\x02\x03" "005\r");
