@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 
 namespace {
@@ -254,11 +252,10 @@ void ToolIcon::paintEvent(QPaintEvent *)
     // frame around it.
     p.drawPixmap(0, 0, pixmapFor(hasFocus() && m_picture == Normal ? Highlight : m_picture, dpr));
     if (hasFocus()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        opt.rect = rect().adjusted(2, 2, -2, -2);
-        opt.backgroundColor = palette().color(QPalette::Window);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+        // Drawn, not left to the style: some styles draw no focus frame,
+        // and the raised face alone looks like the pointer's hover.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(QRectF(2.5, 2.5, kSize - 5, kSize - 5));
     }
 }
 
