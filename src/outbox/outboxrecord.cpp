@@ -2,11 +2,13 @@
 
 #include "store/ansi.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -198,6 +200,108 @@ WriteResult WriteOutboxRecord(const QString &outboxFolder, const QString &status
     result.path.clear();
     result.error = writeError(err);
     return result;
+}
+
+namespace {
+
+// ".pending <tag> <yyMMdd HHmmss>": hidden, and no ".msg" at the end.
+const QString kPendingPrefix = QStringLiteral(".pending ");
+
+// Whether the pending file is also linked under a record name already (a
+// program killed between the two steps of publishing it).
+bool alreadyPublished(const QString &pendingPath)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(pendingPath).constData(), &st) == 0 && st.st_nlink > 1;
+}
+
+} // namespace
+
+WriteResult writePendingRecord(const QString &outboxFolder, const QString &status,
+                               const QueueEntry &entry, const QString &centreName,
+                               const QDateTime &now, qint32 tag)
+{
+    WriteResult result;
+    const QString name = entry.ServiceIndex == -1 ? QStringLiteral("Unknown") : centreName;
+    const QByteArray bytes = Ansi::fromUnicode(recordText(status, entry, name, now));
+    result.path = outboxFolder + u'/' + kPendingPrefix + QString::number(tag) + u' '
+                  + now.toString(QStringLiteral("yyMMdd HHmmss"));
+    // A pending file of the same tag can only be one that a killed program
+    // left and nobody took up; this record replaces it.
+    const QByteArray native = QFile::encodeName(result.path);
+    ::unlink(native.constData());
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        result.error = writeError(errno);
+        result.path.clear();
+        return result;
+    }
+    // On disk before the caller lets go of its own copy of the message.
+    bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    int err = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        ::unlink(native.constData());
+        result.path.clear();
+        result.error = writeError(err);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+WriteResult publishPendingRecord(const QString &pendingPath)
+{
+    WriteResult result;
+    const QByteArray from = QFile::encodeName(pendingPath);
+    if (alreadyPublished(pendingPath)) {
+        ::unlink(from.constData());
+        result.ok = true;
+        return result;
+    }
+    const QString file = pendingPath.mid(pendingPath.lastIndexOf(u'/') + 1);
+    const QString stem = pendingPath.left(pendingPath.size() - file.size())
+                         + file.section(u' ', 2); // "yyMMdd HHmmss"
+    // A hard link claims the record name exclusively, as creating it would;
+    // the pending name goes only once the record has its own.
+    int err = 0;
+    for (int n = 1; n <= 9999; ++n) {
+        result.path = n == 1 ? stem + QStringLiteral(".msg")
+                             : stem + QStringLiteral(" (%1).msg").arg(n);
+        if (::link(from.constData(), QFile::encodeName(result.path).constData()) == 0) {
+            ::unlink(from.constData());
+            result.ok = true;
+            return result;
+        }
+        err = errno;
+        if (err != EEXIST)
+            break;
+    }
+    result.path.clear();
+    result.error = writeError(err);
+    return result;
+}
+
+void discardPendingRecord(const QString &pendingPath)
+{
+    ::unlink(QFile::encodeName(pendingPath).constData());
+}
+
+QVector<PendingRecord> pendingRecords(const QString &outboxFolder)
+{
+    QVector<PendingRecord> out;
+    const QStringList names = QDir(outboxFolder).entryList(
+        {kPendingPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &n : names) {
+        bool ok = false;
+        const qint32 tag = n.section(u' ', 1, 1).toInt(&ok);
+        if (ok && n.section(u' ', 2).size() == 13)
+            out.append({outboxFolder + u'/' + n, tag});
+    }
+    return out;
 }
 
 QString readDate(const QString &text)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 
 namespace Outbox {
 
@@ -34,6 +35,26 @@ struct WriteResult {
 WriteResult WriteOutboxRecord(const QString &outboxFolder, const QString &status,
                               const QueueEntry &entry, const QString &centreName,
                               const QDateTime &now);
+
+// A record in two steps, for a caller that keeps another file in step with
+// the outbox (the unsent messages): writePendingRecord writes the whole
+// record, flushed to disk, under a hidden name that is not a ".msg" (so no
+// reader lists it) and carries tag; publishPendingRecord then gives it its
+// record name, claimed as WriteOutboxRecord claims one. A program killed in
+// between leaves the pending file: pendingRecords finds those, and the
+// caller publishes or discards each one (discardPendingRecord), depending on
+// whether the other file still holds the message. A pending record that was
+// already given its name is only tidied away by either call.
+WriteResult writePendingRecord(const QString &outboxFolder, const QString &status,
+                               const QueueEntry &entry, const QString &centreName,
+                               const QDateTime &now, qint32 tag);
+WriteResult publishPendingRecord(const QString &pendingPath);
+void discardPendingRecord(const QString &pendingPath);
+struct PendingRecord {
+    QString path;
+    qint32 tag = 0;
+};
+QVector<PendingRecord> pendingRecords(const QString &outboxFolder);
 
 // Status, recipient and centre are written on one line each: control
 // characters in them become blanks. The message line is written as queued.

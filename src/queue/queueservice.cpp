@@ -221,6 +221,7 @@ QVector<QueueEntry> QueueService::unsentEntries() const
 
 void QueueService::keepUnsentOnDisk()
 {
+    recoverPendingRecords();
     m_keepUnsent = true;
     m_table.changed = [this] {
         if (!m_flushTimer.isActive())
@@ -257,16 +258,49 @@ void QueueService::stopKeepingUnsent()
 
 Outbox::WriteResult QueueService::writeRecord(const QString &status, const QueueEntry &entry)
 {
-    const Outbox::WriteResult r =
-        Outbox::WriteOutboxRecord(m_folder.outbox(), status, entry,
-                                  centreName(m_centres, entry.ServiceIndex), m_now());
+    const QString centre = centreName(m_centres, entry.ServiceIndex);
+    if (!m_keepUnsent || entry.MessageId <= 0) {
+        const Outbox::WriteResult r =
+            Outbox::WriteOutboxRecord(m_folder.outbox(), status, entry, centre, m_now());
+        Q_EMIT recordWritten(status, entry, r);
+        return r;
+    }
     // The message has its record: from now on it is not unsent, even while
-    // the run still holds it at the head of the SendList. A record that
-    // could not be written leaves the message unsent on disk.
-    if (r.ok && m_keepUnsent && entry.MessageId > 0) {
+    // the run still holds it at the head of the SendList. The record is
+    // written whole under a pending name first, then the message leaves
+    // unsent.dat, then the record takes its name: killed at any point, the
+    // program comes back with the message either queued or recorded, never
+    // both (see recoverPendingRecords). A record that could not be written
+    // leaves the message unsent on disk.
+    Outbox::WriteResult r = Outbox::writePendingRecord(m_folder.outbox(), status, entry, centre,
+                                                       m_now(), entry.MessageId);
+    if (r.ok) {
+        const QString pending = r.path;
         m_recorded.insert(entry.MessageId);
         flushUnsent();
+        r = Outbox::publishPendingRecord(pending);
+        if (!r.ok) {
+            // No record after all: the message is unsent again.
+            Outbox::discardPendingRecord(pending);
+            m_recorded.remove(entry.MessageId);
+            flushUnsent();
+        }
     }
     Q_EMIT recordWritten(status, entry, r);
     return r;
+}
+
+void QueueService::recoverPendingRecords()
+{
+    QSet<qint32> queued;
+    for (int i = 1; i < m_table.queue.size(); ++i)
+        queued.insert(m_table.queue.at(i).MessageId);
+    for (const Outbox::PendingRecord &p : Outbox::pendingRecords(m_folder.outbox())) {
+        // Still queued: the program died before the message left unsent.dat,
+        // so the message is sent again rather than recorded twice.
+        if (queued.contains(p.tag))
+            Outbox::discardPendingRecord(p.path);
+        else
+            Outbox::publishPendingRecord(p.path);
+    }
 }

@@ -91,6 +91,8 @@ public:
     // unsent.dat: see above. flushUnsent() writes it now; changes otherwise
     // reach it at the next turn of the event loop. stopKeepingUnsent()
     // removes it, once queue.dat holds everything (orderly shut-down).
+    // keepUnsentOnDisk also settles the records a killed program left half
+    // written (see writeRecord), against the queue loaded at start-up.
     void keepUnsentOnDisk();
     FileResult flushUnsent();
     void stopKeepingUnsent();
@@ -118,6 +120,8 @@ Q_SIGNALS:
     void entriesLeftQueue(int count);
 
 private:
+    void recoverPendingRecords();
+
     QueueTable &m_table;
     const QVector<ServiceCentre> &m_centres;
     const QVector<DirectoryEntry> &m_directory;

@@ -8,16 +8,13 @@
 // runs at 1/50 (TELLARO_TIME_SCALE), the simulator's and the modem's in
 // real time.
 #include "e2e_fixture.h"
-#include "line/frmnoresponse.h"
 #include "ui/showmessage.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -40,8 +37,6 @@ const E2e::Centres kCentres = {
     {"Refusing TAP", "5550103", "", R"("protocol":"tap","behaviour":"refuse-rs")"},
     {"Second TAP", "5550102", "PW2", R"("protocol":"tap","password":"PW2")"},
     {"Silent TAP", "5550107", "", R"("protocol":"tap","behaviour":"silent")"},
-    {"Slow Vodafone", "5550106", "",
-     R"("protocol":"vodafone","behaviour":"slow","replyDelayMs":800)"},
 };
 
 } // namespace
@@ -243,38 +238,6 @@ private Q_SLOTS:
         QCOMPARE(m_s.statuses.contains(QStringLiteral("Failed - Dialing Again  2")), redialled);
         QCOMPARE(m_s.outboxStatuses(), (QStringList{status, "Message Sent Successfully"}));
         QCOMPARE(m_sim.records(QStringLiteral("447700") + next).size(), 1);
-    }
-
-    // A centre that takes longer than the time-out to answer: the prompt
-    // asks, "&Yes" keeps waiting, and the message goes through. (A time-out
-    // of 10, below what the dialog takes, keeps the call well inside the
-    // safety time-out while the centre answers in real time.)
-    void slowCentreAnsweredThroughPrompt()
-    {
-        openWindow(3, 10);
-        QStringList labels;
-        QTimer clicker;
-        connect(&clicker, &QTimer::timeout, this, [&] {
-            auto *p = qobject_cast<frmNoResponse *>(QApplication::activeModalWidget());
-            if (!p)
-                return;
-            labels << p->lblMessage->text();
-            QTest::mouseClick(p->cmdYes, Qt::LeftButton);
-        });
-        clicker.start(100);
-        m_s.queueMessage(QStringLiteral("Slow Vodafone"), QStringLiteral("900061"),
-                         QStringLiteral("patience"));
-        m_s.send();
-        QTRY_VERIFY_WITH_TIMEOUT(m_s.runEnded(), 30000);
-        clicker.stop();
-        QVERIFY(!labels.isEmpty());
-        QCOMPARE(labels.first(),
-                 QStringLiteral("The remote server has not responded for 10 seconds"));
-        QVERIFY2(m_s.outboxStatuses() == QStringList{"Message Sent Successfully"},
-                 qPrintable(m_s.outboxStatuses().join('|') + " / " + m_s.statuses.join('|')));
-        const auto sim = m_sim.records(QStringLiteral("447700900061"));
-        QCOMPARE(sim.size(), 1);
-        QCOMPARE(sim[0].value("text").toString(), QStringLiteral("patience"));
     }
 
     // A centre that never says a word: the safety timer ends the call on

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 ServiceCentre centre(const QString &name)
 {
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void unsentFollowsEveryChange();
     void startAfterCrashTakesUnsent();
     void setAsideSurvivesLostQueueFile();
+    void killedWhileRecording_data();
+    void killedWhileRecording();
 };
 
 void tst_QueueService::queueing()
@@ -276,4 +280,74 @@ void tst_QueueService::setAsideSurvivesLostQueueFile()
     QVERIFY(!r.service.singleSendInProgress());
     QCOMPARE(messages(r.table.queue), QStringList({"waiting 1", "waiting 2"}));
     QTRY_COMPARE(unsentOnDisk(r), QStringList({"waiting 1", "waiting 2"}));
+}
+
+// A record is written under a pending name, the message then leaves
+// unsent.dat, and the record then takes its name. Killed between any two of
+// those steps, the next start has the message either queued or recorded,
+// never both and never neither.
+void tst_QueueService::killedWhileRecording_data()
+{
+    QTest::addColumn<bool>("leftUnsent"); // the message was gone from unsent.dat
+    QTest::addColumn<bool>("named");      // the record had its name too
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<int>("records");
+    QTest::newRow("record written, message still unsent") << false << false
+                                                          << QStringList({"head", "next"}) << 0;
+    QTest::newRow("message left unsent.dat, record not named yet")
+        << true << false << QStringList({"next"}) << 1;
+    QTest::newRow("record named, pending name not yet gone")
+        << true << true << QStringList({"next"}) << 1;
+}
+
+void tst_QueueService::killedWhileRecording()
+{
+    QFETCH(bool, leftUnsent);
+    QFETCH(bool, named);
+    QFETCH(QStringList, queued);
+    QFETCH(int, records);
+
+    Rig before;
+    before.service.keepUnsentOnDisk();
+    before.service.queueMessage(draft("Alpha", "head"));
+    before.service.queueMessage(draft("Alpha", "next"));
+    QVERIFY(before.service.moveQueueToSendList());
+    const QueueEntry head = *before.table.head();
+    const Outbox::WriteResult pending = Outbox::writePendingRecord(
+        before.folder.outbox(), QStringLiteral("Message Sent Successfully"), head,
+        QStringLiteral("Alpha"), before.now, head.MessageId);
+    QVERIFY(pending.ok);
+    before.service.flushUnsent();
+    if (leftUnsent) {
+        QVector<QueueEntry> rest(1);
+        rest << before.table.sendList.at(2);
+        QVERIFY(DataFiles::saveQueue(before.folder.unsent(), rest).ok());
+    }
+    if (named)
+        QCOMPARE(::link(QFile::encodeName(pending.path).constData(),
+                        QFile::encodeName(before.folder.outbox() + "/260304 050607.msg").constData()),
+                 0);
+    // ... and the program is killed here.
+
+    QueueTable table;
+    QueueService after(table, before.centres, before.directory, before.folder,
+                       [] { return QDateTime::currentDateTime(); });
+    QVERIFY(after.loadSavedQueue().ok());
+    after.keepUnsentOnDisk();
+    QCOMPARE(messages(table.queue), queued);
+    const QStringList all =
+        QDir(before.folder.outbox()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(all.size(), records);
+    QCOMPARE(before.outboxFiles(), all); // nothing hidden is left behind
+    if (records)
+        QCOMPARE(Outbox::readResendMessage(Outbox::readFile(before.folder.outbox() + u'/' + all[0])),
+                 QStringLiteral("head"));
+
+    // A record written in one go leaves no pending file either.
+    after.flushUnsent();
+    QVERIFY(after.moveQueueToSendList());
+    QVERIFY(after.writeRecord(QStringLiteral("Message Sent Successfully"), *table.head()).ok);
+    QCOMPARE(QDir(before.folder.outbox()).entryList(QDir::Files | QDir::Hidden).size(),
+             records + 1);
+    QCOMPARE(unsentOnDisk(before), QStringList(queued.mid(1)));
 }

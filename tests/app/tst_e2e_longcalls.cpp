@@ -1,33 +1,45 @@
-// Automation during a call, end to end: the main window publishes its
-// automation object on a session bus of the test's own, sends through the
-// simulator's centre at 300 baud, and while that call is up a client queues
-// by number, by name and by group and asks for a send over the bus. The
-// menus' Queue and Send are disabled then; the messages must still be
-// queued, and go out in the call after.
+// Calls that last, end to end against the simulator:
+//  - automation during a call: the main window publishes its automation
+//    object on a session bus of the test's own, sends through a centre at
+//    300 baud, and while that call is up a client queues by number, by name
+//    and by group and asks for a send over the bus. The menus' Queue and
+//    Send are disabled then; the messages must still be queued, and go out
+//    in the call after;
+//  - a centre slower than the server time-out, answered through the prompt.
 //
-// Program time runs at 1/4: the response supervision must outlast a block
-// at 300 baud.
+// Program time runs at 1/4, not 1/50: the response supervision must outlast
+// a block at 300 baud, and a call with several slow replies must stay well
+// inside the three-minute safety time-out while the centre answers in real
+// time.
 #include "app/remote.h"
 #include "e2e_fixture.h"
+#include "line/frmnoresponse.h"
 #include "support/privatebus.h"
 #include "ui/showmessage.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
 
 const E2e::Centres kCentres = {
     {"Slow TAP", "5550301", "PW", R"("protocol":"tap","password":"PW","baud":300)"},
+    // Every reply 2 s late: twice the 1 s a time-out of 4 takes here.
+    {"Slow Vodafone", "5550302", "",
+     R"("protocol":"vodafone","behaviour":"slow","replyDelayMs":2000)"},
 };
 
 const QString kSent = QStringLiteral("Message Sent Successfully");
 
 } // namespace
 
-class TestE2eRemote : public QObject
+class TestE2eLongCalls : public QObject
 {
     Q_OBJECT
 
@@ -41,7 +53,7 @@ class TestE2eRemote : public QObject
     QDBusMessage call(const QString &method, const QVariantList &args = {})
     {
         QDBusConnection client =
-            QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("tst_e2e_remote client"));
+            QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("tst_e2e_longcalls client"));
         QDBusMessage msg = QDBusMessage::createMethodCall(
             QLatin1String(Automation::kService), QLatin1String(Automation::kObjectPath),
             QLatin1String(Automation::kInterface), method);
@@ -76,10 +88,44 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_sim.stop(); }
 
+    // A centre that takes longer than the time-out to answer: the prompt
+    // asks, "&Yes" keeps waiting, and the message goes through on the first
+    // call.
+    void slowCentreAnsweredThroughPrompt()
+    {
+        m_s.open(kCentres, 3, 4);
+        QStringList labels;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            auto *p = qobject_cast<frmNoResponse *>(QApplication::activeModalWidget());
+            if (!p)
+                return;
+            labels << p->lblMessage->text();
+            QTest::mouseClick(p->cmdYes, Qt::LeftButton);
+        });
+        clicker.start(100);
+        m_s.queueMessage(QStringLiteral("Slow Vodafone"), QStringLiteral("900061"),
+                         QStringLiteral("patience"));
+        m_s.send();
+        QTRY_VERIFY_WITH_TIMEOUT(m_s.runEnded(), 90000);
+        clicker.stop();
+        QVERIFY2(!labels.isEmpty(), qPrintable(m_s.statuses.join(u'|')));
+        QCOMPARE(labels.first(),
+                 QStringLiteral("The remote server has not responded for 4 seconds"));
+        QVERIFY2(m_s.outboxStatuses() == QStringList{kSent},
+                 qPrintable(m_s.outboxStatuses().join('|') + " / " + m_s.statuses.join('|')));
+        QCOMPARE(m_s.statuses.count(QStringLiteral("Dialing  ")), 1);
+        const auto sim = m_sim.records(QStringLiteral("447700900061"));
+        QCOMPARE(sim.size(), 1);
+        QCOMPARE(sim[0].value("text").toString(), QStringLiteral("patience"));
+    }
+
     // Queue by number, by name and by group, then Send, all while the first
     // call is up: each is queued at once, none joins the call under way, and
     // all of them reach the centre in the next call of the same run, which
-    // then ends the program as an automation send does.
+    // then ends the program as an automation send does. (Last in the file:
+    // once QCoreApplication::exit() has been called, no modal prompt of a
+    // later test would open.)
     void queueAndSendDuringACall()
     {
         m_s.open(kCentres, 3, 30, [](const DataFolder &f) {
@@ -146,7 +192,8 @@ private Q_SLOTS:
             QVERIFY2(got[0].value("call").toInt() > firstCall, qPrintable(text));
         }
     }
+
 };
 
-QTEST_MAIN(TestE2eRemote)
-#include "tst_e2e_remote.moc"
+QTEST_MAIN(TestE2eLongCalls)
+#include "tst_e2e_longcalls.moc"
