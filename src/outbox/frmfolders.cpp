@@ -1,5 +1,6 @@
 #include "outbox/frmfolders.h"
 
+#include "ui/namedaction.h"
 #include "ui/toolbar.h"
 #include "outbox/folderstore.h"
 #include "outbox/frmfolderadd.h"
@@ -111,32 +112,23 @@ frmFolders::frmFolders(const QString &pager, frmOpen::Resend resend, QWidget *pa
     menuBar = new QMenuBar(this);
     QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
     QMenu *folder = file->addMenu(QStringLiteral("F&older"));
-    mnuCreate = folder->addAction(QStringLiteral("&Create"));
-    mnuCreate->setObjectName(QStringLiteral("mnuCreate"));
-    mnuDelete = folder->addAction(QStringLiteral("&Delete"));
-    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+    mnuCreate = namedAction(folder, QStringLiteral("&Create"), "mnuCreate");
+    mnuDelete = namedAction(folder, QStringLiteral("&Delete"), "mnuDelete");
     file->addSeparator();
-    mnuExit = file->addAction(QStringLiteral("E&xit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuExit = namedAction(file, QStringLiteral("E&xit"), "mnuExit");
 
     mnuPopUp = new QMenu(this);
     mnuPopUp->setObjectName(QStringLiteral("mnuPopUp"));
-    mnuOpen = mnuPopUp->addAction(QStringLiteral("&Open"));
-    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
-    mnuMoveTo = mnuPopUp->addAction(QStringLiteral("&Move To..."));
-    mnuMoveTo->setObjectName(QStringLiteral("mnuMoveTo"));
-    mnuCopyTo = mnuPopUp->addAction(QStringLiteral("&Copy To..."));
-    mnuCopyTo->setObjectName(QStringLiteral("mnuCopyTo"));
-    mnuDeleteFile = mnuPopUp->addAction(QStringLiteral("&Delete"));
-    mnuDeleteFile->setObjectName(QStringLiteral("mnuDeleteFile"));
+    mnuOpen = namedAction(mnuPopUp, QStringLiteral("&Open"), "mnuOpen");
+    mnuMoveTo = namedAction(mnuPopUp, QStringLiteral("&Move To..."), "mnuMoveTo");
+    mnuCopyTo = namedAction(mnuPopUp, QStringLiteral("&Copy To..."), "mnuCopyTo");
+    mnuDeleteFile = namedAction(mnuPopUp, QStringLiteral("&Delete"), "mnuDeleteFile");
     mnuPopUp2 = new QMenu(this);
     mnuPopUp2->setObjectName(QStringLiteral("mnuPopUp2"));
-    mnuCreateFolder = mnuPopUp2->addAction(QStringLiteral("&Create Folder"));
-    mnuCreateFolder->setObjectName(QStringLiteral("mnuCreateFolder"));
+    mnuCreateFolder = namedAction(mnuPopUp2, QStringLiteral("&Create Folder"), "mnuCreateFolder");
     mnuPopUp3 = new QMenu(this);
     mnuPopUp3->setObjectName(QStringLiteral("mnuPopUp3"));
-    mnuDeleteFolder = mnuPopUp3->addAction(QStringLiteral("&Delete Folder"));
-    mnuDeleteFolder->setObjectName(QStringLiteral("mnuDeleteFolder"));
+    mnuDeleteFolder = namedAction(mnuPopUp3, QStringLiteral("&Delete Folder"), "mnuDeleteFolder");
 
     // Toolbar: list view, details view, exit.
     m_band = new QWidget(this);
