@@ -301,11 +301,7 @@ void tst_Accessibility::initTestCase()
 
 void tst_Accessibility::init()
 {
-    QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
-                  QStringLiteral("Tellaro"));
-    ini.clear();
-    ini.sync();
-    QVERIFY(m_folders.newHome());
+    QVERIFY(m_folders.freshStart());
     m_prompts.clear();
 }
 

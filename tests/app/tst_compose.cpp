@@ -68,11 +68,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
-                      QStringLiteral("Tellaro"));
-        ini.clear();
-        ini.sync();
-        QVERIFY(m_folders.newHome());
+        QVERIFY(m_folders.freshStart());
         m_prompts.clear();
     }
     void cleanup() { m_w.reset(); }

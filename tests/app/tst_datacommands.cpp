@@ -99,11 +99,7 @@ void tst_DataCommands::initTestCase()
 
 void tst_DataCommands::init()
 {
-    QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
-                  QStringLiteral("Tellaro"));
-    ini.clear();
-    ini.sync();
-    QVERIFY(m_folders.newHome());
+    QVERIFY(m_folders.freshStart());
     m_prompts.clear();
     m_answer = MsgResult::Ok;
 }

@@ -58,11 +58,7 @@ void tst_DebugReport::initTestCase()
 
 void tst_DebugReport::init()
 {
-    QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
-                  QStringLiteral("Tellaro"));
-    ini.clear();
-    ini.sync();
-    QVERIFY(m_folders.newHome());
+    QVERIFY(m_folders.freshStart());
     m_prompts.clear();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,6 +37,16 @@ public:
             return false;
         qputenv("TELLARO_HOME", m_home->path().toUtf8());
         return true;
+    }
+
+    // Settings cleared and a new home: each test starts as a new user.
+    bool freshStart()
+    {
+        QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tellaro"),
+                      QStringLiteral("Tellaro"));
+        ini.clear();
+        ini.sync();
+        return newHome();
     }
 
     QString config() const { return m_config.path(); }
