@@ -344,13 +344,15 @@ QString readResendCentre(const QString &text)
     const QString suffix = QStringLiteral("Pager Network");
     const int at = findLabel(text, QStringLiteral("Using:"));
     if (at >= 0) {
-        // The name ends before " Pager Network" on its own line. Searching
-        // the whole text instead would stop at a status such as "Pager
-        // Network Details not Found", which comes earlier in the record.
+        // The name ends before " Pager Network" at the end of its own line.
+        // Searching the whole text instead would stop at a status such as
+        // "Pager Network Details not Found", which comes earlier in the
+        // record; searching from the left would cut a centre whose own
+        // name holds the words.
         const int start = qMin(at + 8, int(text.size()));
         const int cr = text.indexOf(u'\r', start);
         const QString line = text.mid(start, cr < 0 ? -1 : cr - start);
-        const int p = line.indexOf(suffix);
+        const int p = line.lastIndexOf(suffix);
         if (p >= 0)
             return line.left(qMax(0, p - 1));
         // No "Pager Network": the rest of the record stays in the name, so

@@ -200,6 +200,9 @@ private Q_SLOTS:
         QTest::newRow("CR in the number, tab and LF in the centre")
             << "Message Sent Successfully" << "77009\r\nUsing: \tEvil" << "Cen\ttre\nX"
             << "Message Sent Successfully" << "Cen tre X";
+        QTest::newRow("centre whose own name holds the words")
+            << "Message Sent Successfully" << "7700900123" << "Metro Pager Network East"
+            << "Message Sent Successfully" << "Metro Pager Network East";
     }
     void forgedFieldsStayInTheirLine()
     {
