@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6svg6 qdbus-qt6
   xvfb xauth dbus socat poppler-utils fonts-dejavu-core strace
   desktop-file-utils appstream man-db dpkg-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev mold
   "$@"
 )
 missing=()

@@ -9,7 +9,11 @@ JOBS=$(nproc)
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELLARO_PCH=ON "$@" >/dev/null
+  # Line tables are all a sanitizer report needs; full debug information
+  # and the default linker would cost a third of the build.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELLARO_PCH=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold \
+    -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   # A private session bus for the automation tests. Every test but the
   # end-to-end ones (label e2e: real calls against the simulator in real

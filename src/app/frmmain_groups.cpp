@@ -3,6 +3,7 @@
 // step with the group tables and the files rewritten when a table changes.
 #include "app/frmmain.h"
 #include "app/frmmain_lists.h"
+#include "queue/queueservice.h"
 #include "ui/toolbar.h"
 #include "centres/centrechecks.h"
 #include "centres/frmsmscedit.h"
@@ -203,11 +204,15 @@ void frmMain::queueGroupMessages()
 
     const QStringList members = itemsOf(lstGroup);
     const int c = members.size();
-    for (int i = 0; i < c; ++i) {
-        bar.SetProgBarPos(int(100.0 / c * i));
-        txtMessage->setPlainText(text);
-        QString name = members.at(i);
-        QueueGroupMessage(name);
+    {
+        // The whole group reaches unsent.dat in one write at the end.
+        const QueueService::Batch batch(*m_queue);
+        for (int i = 0; i < c; ++i) {
+            bar.SetProgBarPos(int(100.0 / c * i));
+            txtMessage->setPlainText(text);
+            QString name = members.at(i);
+            QueueGroupMessage(name);
+        }
     }
 
     bar.DestroyProgBar();

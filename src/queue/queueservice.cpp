@@ -27,7 +27,12 @@ QueueService::QueueService(QueueTable &table, const QVector<ServiceCentre> &cent
     // write per turn of the event loop keeps up with all of them.
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] { flushUnsent(); });
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (m_batchDepth > 0)
+            m_flushDue = true;
+        else
+            flushUnsent();
+    });
 }
 
 bool QueueService::queueMessage(QueueEntry draft)
@@ -233,6 +238,7 @@ void QueueService::keepUnsentOnDisk()
 FileResult QueueService::flushUnsent()
 {
     m_flushTimer.stop();
+    m_flushDue = false;
     if (!m_keepUnsent)
         return FileResult{};
     const FileResult r = DataFiles::saveQueue(m_folder.unsent(), unsentEntries());

@@ -96,6 +96,25 @@ public:
     void keepUnsentOnDisk();
     FileResult flushUnsent();
     void stopKeepingUnsent();
+    // Many changes made in one go (a group queued, a bar repainted between
+    // them): while a Batch lives, unsent.dat waits, and is written once when
+    // the outermost Batch ends, rather than rewritten at every turn of the
+    // event loop the bar lets run.
+    class Batch
+    {
+    public:
+        explicit Batch(QueueService &service) : m_service(service) { ++m_service.m_batchDepth; }
+        ~Batch()
+        {
+            if (--m_service.m_batchDepth == 0 && m_service.m_flushDue)
+                m_service.flushUnsent();
+        }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        QueueService &m_service;
+    };
     // Every message without an outbox record, oldest first; [0] placeholder.
     QVector<QueueEntry> unsentEntries() const;
     int unsentCount() const { return unsentEntries().size() - 1; }
@@ -135,4 +154,6 @@ private:
     QVector<QueueEntry> m_beingRecorded; // left both tables, record on its way
     QSet<qint32> m_recorded;             // recorded, still in a table
     QTimer m_flushTimer;
+    int m_batchDepth = 0;
+    bool m_flushDue = false; // a change waits for the end of a Batch
 };

@@ -49,12 +49,18 @@ void ProgressBar::SetProgBarPos(qint32 ProgPos)
         const int pos = qBound(m_bar->minimum(), int(ProgPos), m_bar->maximum());
         if (pos == m_pumpedAt && pos == m_bar->value())
             return;
+        if (m_pumpedAt >= 0 && pos != m_bar->maximum() && m_sincePump.isValid()
+            && m_sincePump.elapsed() < kPumpEveryMs) {
+            m_bar->setValue(pos);
+            return;
+        }
         m_pumpedAt = pos;
     }
     QCoreApplication::processEvents();
     if (m_bar)
         m_bar->setValue(qBound(m_bar->minimum(), int(ProgPos), m_bar->maximum()));
     QCoreApplication::processEvents();
+    m_sincePump.start();
 }
 
 void ProgressBar::DelayProgBar(qint16 itime)

@@ -4,6 +4,7 @@
 // gives it a parent, creates it at pixel coordinates, moves it from 0 to 100
 // and destroys it at the end. Releasing the instance leaves the bar alone;
 // only DestroyProgBar removes it.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
@@ -37,10 +38,13 @@ public:
     void ClearProgBar();
     // Lets pending window events run around the change, so the bar repaints
     // during an operation that does not return to the event loop. A call
-    // that would leave the bar where it is returns at once: a long loop
-    // calls this for every item, and running the event loop (repaints,
-    // deferred file writes) each time would cost more than the work itself.
+    // that would leave the bar where it is returns at once, and a move within
+    // kPumpEveryMs of the last turn only sets the value: a long loop calls
+    // this for every item, and running the event loop (repaints, deferred
+    // file writes) each time would cost more than the work itself. The first
+    // move and the move to the end always let the events run.
     void SetProgBarPos(qint32 ProgPos);
+    static constexpr int kPumpEveryMs = 40;
     // Lets events run, waits itime milliseconds (scaled by the clock) while
     // still dispatching them, and lets them run again.
     void DelayProgBar(qint16 itime);
@@ -57,4 +61,5 @@ private:
     // The position the events last ran for; -1 until the first move of a
     // created or cleared bar, which always lets them run.
     int m_pumpedAt = -1;
+    QElapsedTimer m_sincePump;
 };

@@ -223,6 +223,21 @@ void tst_QueueService::unsentFollowsEveryChange()
     r.service.removeEntry(1);
     QTRY_COMPARE(unsentOnDisk(r), QStringList({"three", "two"}));
 
+    // A group queued in one go: the event loop turns between its members
+    // (the bar repaints) without a write; its end writes them all at once.
+    {
+        const QueueService::Batch group(r.service);
+        r.service.queueMessage(draft("Alpha", "g1"));
+        QCoreApplication::processEvents();
+        r.service.queueMessage(draft("Orange", "g2"));
+        QCoreApplication::processEvents();
+        QCOMPARE(unsentOnDisk(r), QStringList({"three", "two"}));
+    }
+    QCOMPARE(unsentOnDisk(r), QStringList({"three", "two", "g1", "g2"}));
+    r.service.removeEntry(r.service.count());
+    r.service.removeEntry(r.service.count());
+    QTRY_COMPARE(unsentOnDisk(r), QStringList({"three", "two"}));
+
     // Orderly shut-down: queue.dat takes everything unsent, unsent.dat goes.
     QVERIFY(r.service.saveQueue({}, QueueService::Saving::AllUnsent).ok());
     r.service.stopKeepingUnsent();

@@ -100,15 +100,24 @@ void tst_ProgressBar::eventsRunOnlyWhenTheBarMoves()
     QCOMPARE(moveTo(0), 1); // the first move shows the bar even at 0
     QCOMPARE(moveTo(0), 1);
     QCOMPARE(moveTo(0), 1);
+    QThread::msleep(ProgressBar::kPumpEveryMs + 10);
+    QElapsedTimer since;
+    since.start();
     QCOMPARE(moveTo(1), 4); // the three calls waiting run together
     QCOMPARE(bar.ProgBarHwnd()->value(), 1);
-    QCOMPARE(moveTo(250), 5); // clamped to 100, a move all the same
-    QCOMPARE(moveTo(100), 5);
+    // A move soon after the last turn shows the value and leaves the
+    // events for later (checked only when the machine was quick enough).
+    const int soon = moveTo(2);
+    if (since.elapsed() < ProgressBar::kPumpEveryMs)
+        QCOMPARE(soon, 4);
+    QCOMPARE(bar.ProgBarHwnd()->value(), 2);
+    QCOMPARE(moveTo(250), 6); // the end, clamped to 100, always runs them
+    QCOMPARE(moveTo(100), 6);
     QCOMPARE(bar.ProgBarHwnd()->value(), 100);
     bar.ClearProgBar();
-    QCOMPARE(moveTo(0), 7);
-    QVERIFY(bar.Create());
     QCOMPARE(moveTo(0), 8);
+    QVERIFY(bar.Create());
+    QCOMPARE(moveTo(0), 9);
 }
 
 void tst_ProgressBar::neverCreated()
