@@ -2,6 +2,7 @@
 
 #include "app/frmmain.h"
 #include "queue/numberfields.h"
+#include "queue/queueservice.h"
 #include "queue/textprep.h"
 
 #include <QDBusConnection>
@@ -102,6 +103,14 @@ bool Remote::checkIndex(const char *argument, int index, int count)
     return false;
 }
 
+// The caller takes the reply as "queued": by then the message must survive
+// the program being killed, so unsent.dat is written before the reply
+// rather than at the next turn of the event loop.
+void Remote::keepQueuedOnDisk()
+{
+    m_main.queueService().flushUnsent();
+}
+
 void Remote::TellaroShow()
 {
     m_main.RemoteShow();
@@ -131,6 +140,7 @@ void Remote::TellaroQueueMessage(const QString &Country, const QString &Area,
         return;
     m_main.selectCentre(ProviderIndex);
     m_main.RemoteQueue();
+    keepQueuedOnDisk();
 }
 
 void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
@@ -141,6 +151,7 @@ void Remote::TellaroQueueByName(const QString &Message, const QString &Name)
     m_main.setMessageText(Message);
     QString name = Name;
     m_main.RemoteQueueName(name);
+    keepQueuedOnDisk();
 }
 
 void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
@@ -152,6 +163,7 @@ void Remote::TellaroQueueGroup(const QString &Message, int GroupIndex)
         return;
     m_main.selectGroup(GroupIndex);
     m_main.RemoteQueueGroup();
+    keepQueuedOnDisk();
 }
 
 void Remote::TellaroSendMessages()

@@ -62,6 +62,7 @@ private:
     bool checkText(const char *argument, const QString &value, int maxChars);
     bool checkNumber(const char *argument, const QString &value);
     bool checkIndex(const char *argument, int index, int count);
+    void keepQueuedOnDisk();
     bool checkCarried(const QString &message);
     void fail(const char *errorName, const QString &text);
 

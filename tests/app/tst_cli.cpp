@@ -448,9 +448,8 @@ private Q_SLOTS:
                 QCOMPARE(gdbus(s, "TellaroSendMessages"), QStringLiteral("()"));
                 // One page has reached the centre; the run is under way.
                 QTRY_VERIFY_WITH_TIMEOUT(!simRecords(s).isEmpty(), 60000);
-            } else {
-                QTest::qWait(300);
             }
+            // Killed the moment the last reply came: "queued" meant on disk.
             ::kill(static_cast<pid_t>(tellaro.processId()), SIGKILL);
             QVERIFY(tellaro.waitForFinished(10000));
             QCOMPARE(tellaro.exitStatus(), QProcess::CrashExit);
