@@ -65,7 +65,10 @@ configure build/test
 cmake --build build/test -j "$JOBS"
 unit_tests build/test
 
-configure build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF
+# The sanitizer build compiles each library as a few large units, a third
+# of the work; the plain build keeps one unit per file, so that a file that
+# does not compile on its own is still found.
+configure build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
 background build/asan-build.log cmake --build build/asan -j "$JOBS"
 e2e_status=0
 e2e_tests build/test || e2e_status=$?

@@ -18,6 +18,7 @@
 #include "queue/textprep.h"
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
+#include "ui/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,16 +34,6 @@
 namespace {
 const QString kNoMoreMessages = QStringLiteral("There are no more messages in the queue  ");
 const QString kWaitingToSend = QStringLiteral("Waiting to Send  ");
-
-// The hourglass for the length of a command, restored on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 }
 
 void frmMain::setupQueueCommands()

@@ -1,6 +1,7 @@
 #include "directory/frmbackup.h"
 
 #include "ui/showmessage.h"
+#include "ui/waitcursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,17 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
-
-namespace {
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-}
 
 DataFolderWindow::DataFolderWindow(const DataFolder &data, const QString &title,
                                    const char *objectName, const QString &explanation,

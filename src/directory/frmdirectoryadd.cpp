@@ -4,6 +4,7 @@
 #include "ui/progressbar.h"
 #include "ui/accessibility.h"
 #include "ui/showmessage.h"
+#include "ui/waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,16 +20,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Directory Item");
-
-// The hourglass for the length of a step, restored on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
