@@ -18,8 +18,12 @@ JOBS=$(nproc)
 configure() {
   local dir=$1; shift
   # Line tables are all a sanitizer report needs; full debug information
-  # and the default linker would cost a third of the build.
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELLARO_PCH=ON \
+  # and the default linker would cost a third of the build. Each library
+  # is compiled as a few large units (a quarter of the work of one unit per
+  # file); the fuzz build below still compiles the core one file at a time
+  # and without precompiled headers, so a header that does not stand on its
+  # own is still found.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELLARO_PCH=ON -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold \
     -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold "$@" >/dev/null
 }
@@ -65,10 +69,7 @@ configure build/test
 cmake --build build/test -j "$JOBS"
 unit_tests build/test
 
-# The sanitizer build compiles each library as a few large units, a third
-# of the work; the plain build keeps one unit per file, so that a file that
-# does not compile on its own is still found.
-configure build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
+configure build/asan -DTELLARO_SANITIZE=ON -DTELLARO_BUILD_BENCH=OFF
 background build/asan-build.log cmake --build build/asan -j "$JOBS"
 e2e_status=0
 e2e_tests build/test || e2e_status=$?

@@ -125,6 +125,15 @@ public:
 
     // Answers the phone book of `centres`; the settings store that
     // useTestEnvironment() set up names its pseudo-terminal as the one modem.
+    // The same with the simulator of this build: a build without it fails
+    // the test rather than letting it pass unseen.
+    void start(const QString &dir, const Centres &centres, const QString &defaultCentre)
+    {
+        const QString program = simulatorProgram();
+        QVERIFY2(!program.isEmpty(), "tellaro-sim is not built (TELLARO_BUILD_DIR)");
+        start(program, dir, centres, defaultCentre);
+    }
+
     void start(const QString &program, const QString &dir, const Centres &centres,
                const QString &defaultCentre)
     {

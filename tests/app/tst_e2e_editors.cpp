@@ -41,10 +41,7 @@ private Q_SLOTS:
             m_boxes << prompt;
             return MsgResult::Yes;
         });
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Sim TAP"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("Sim TAP"));
     }
 
     void cleanupTestCase() { m_sim.stop(); }

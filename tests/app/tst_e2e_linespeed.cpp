@@ -63,10 +63,7 @@ private Q_SLOTS:
         E2e::useTestEnvironment(m_dir.path());
         qputenv("TELLARO_TIME_SCALE", "0.25");
         setMessageAnswerer([](const QString &, MsgStyle, const QString &) { return MsgResult::Ok; });
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("TAP 2400"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("TAP 2400"));
         for (int i = 0; i < 2; ++i) {
             auto busy = std::make_unique<QProcess>();
             busy->start(QStringLiteral("sh"), {QStringLiteral("-c"),

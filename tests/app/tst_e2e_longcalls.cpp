@@ -73,15 +73,12 @@ private Q_SLOTS:
         E2e::useTestEnvironment(m_dir.path());
         qputenv("TELLARO_TIME_SCALE", "0.25");
         setMessageAnswerer([](const QString &, MsgStyle, const QString &) { return MsgResult::Ok; });
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
         if (!m_bus.start())
             QSKIP("dbus-daemon is not available");
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8());
         // The window publishes the automation object, as the program's does.
         m_s.asProgram = true;
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Slow TAP"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("Slow TAP"));
     }
 
     void cleanup() { m_s.close(); }

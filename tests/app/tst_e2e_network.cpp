@@ -97,10 +97,7 @@ private Q_SLOTS:
             return MsgResult::Ok;
         });
 
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Orange UK"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("Orange UK"));
     }
 
     void init()

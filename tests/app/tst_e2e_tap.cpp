@@ -66,10 +66,7 @@ private Q_SLOTS:
             return m_boxAnswer;
         });
 
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Accept TAP"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("Accept TAP"));
     }
 
     void cleanup()

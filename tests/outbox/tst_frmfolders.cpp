@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include "ui/toolbar.h"
+#include "support/dialogs.h"
 
 #include <functional>
 
@@ -52,21 +53,7 @@ QStringList filesIn(const QString &dir)
     return l;
 }
 
-// Runs f on the next modal dialog of type T once it is shown.
-template <class T>
-void whenShown(std::function<void(T *)> f, int tries = 200)
-{
-    QTimer::singleShot(10, [f, tries] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            f(d);
-            return;
-        }
-        if (tries > 0)
-            whenShown<T>(f, tries - 1);
-        else
-            QFAIL("dialog did not appear");
-    });
-}
+using TestDialogs::whenShown;
 
 QStringList childTexts(QTreeWidget *tree)
 {

@@ -8,6 +8,7 @@
 #include "outbox/frmopen.h"
 #include "outbox/recordlist.h"
 #include "ui/showmessage.h"
+#include "support/dialogs.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -23,18 +24,7 @@ const E2e::Centres kCentres = {
     {"Second TAP", "5550102", "PW2", R"("protocol":"tap","password":"PW2")"},
 };
 
-template <class T>
-void whenShown(std::function<void(T *)> f, int tries = 300)
-{
-    QTimer::singleShot(10, [f, tries] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            f(d);
-            return;
-        }
-        if (tries > 0)
-            whenShown<T>(f, tries - 1);
-    });
-}
+using TestDialogs::whenShown;
 
 } // namespace
 
@@ -83,10 +73,7 @@ private Q_SLOTS:
             m_boxes << prompt;
             return MsgResult::Ok;
         });
-        const QString sim = E2e::simulatorProgram();
-        if (sim.isEmpty())
-            QSKIP("tellaro-sim is not built (TELLARO_BUILD_DIR)");
-        m_sim.start(sim, m_dir.path(), kCentres, QStringLiteral("Accept TAP"));
+        m_sim.start(m_dir.path(), kCentres, QStringLiteral("Accept TAP"));
     }
     void cleanup() { m_s.close(); }
     void cleanupTestCase() { m_sim.stop(); }
