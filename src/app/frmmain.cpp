@@ -209,7 +209,7 @@ void frmMain::buildWidgets()
     // What's This texts for the controls outside the compose panel.
     txtInfo->setWhatsThis(QStringLiteral("The status line: what Tellaro is doing now."));
     MessageQueue->setWhatsThis(QStringLiteral(
-        "Messages waiting to be sent. Right-click for Remove, Edit and Clear."));
+        "Messages waiting to be sent. Right-click (or press Shift+F10) for Remove, Edit and Clear."));
     fraGroup->setWhatsThis(QStringLiteral(
         "Groups of directory names: one message can be queued for every member."));
     // A screen reader reads the description, not the What's This text.

@@ -21,6 +21,7 @@
 #include "store/datafiles.h"
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
+#include "ui/keyboardmenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +58,8 @@ void frmMain::setupEditorCommands()
         "delete the chosen group."));
     lstGroup->setAccessibleName(QStringLiteral("Group members"));
     lstGroup->setWhatsThis(QStringLiteral(
-        "The members of the chosen group. Right-click a member to remove it from the group."));
+        "The members of the chosen group. Right-click a member (or press Shift+F10) to remove it "
+        "from the group."));
     lstGroup->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstGroup, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const bool selected = lstGroup->count() > 0 && lstGroup->currentRow() >= 0
@@ -65,6 +67,7 @@ void frmMain::setupEditorCommands()
         mnuRemoveName->setEnabled(selected);
         mnuPopUp2->popup(lstGroup->viewport()->mapToGlobal(pos));
     });
+    menuFromKeyboard(lstGroup);
     connect(mnuRemoveName, &QAction::triggered, this, &frmMain::mnuRemoveName_Click);
 
     connect(actAddToGroup, &QAction::triggered, this, &frmMain::addNameToGroup);

@@ -19,6 +19,7 @@
 #include "ui/progressbar.h"
 #include "ui/showmessage.h"
 #include "ui/waitcursor.h"
+#include "ui/keyboardmenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,6 +73,7 @@ void frmMain::setupQueueCommands()
     MessageQueue->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MessageQueue, &QWidget::customContextMenuRequested, this,
             &frmMain::MessageQueue_PopUp);
+    menuFromKeyboard(MessageQueue);
 
     connect(m_queue, &QueueService::queued, this, [this](const QueueEntry &entry) {
         MessageQueue->addItem(QueueTable::lineText(entry));

@@ -7,6 +7,7 @@
 #include "outbox/frmmove.h"
 #include "outbox/recordlist.h"
 #include "ui/showmessage.h"
+#include "ui/keyboardmenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -256,11 +257,13 @@ frmFolders::frmFolders(const QString &pager, frmOpen::Resend resend, QWidget *pa
             [this](QTreeWidgetItem *item) { folderClicked(item); });
     connect(tvwView, &QTreeWidget::itemChanged, this, &frmFolders::labelEdited);
     connect(tvwView, &QWidget::customContextMenuRequested, this, &frmFolders::showTreeMenu);
+    menuFromKeyboard(tvwView);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(lstData),
                                     static_cast<QAbstractItemView *>(lstList)}) {
         connect(view, &QAbstractItemView::doubleClicked, this, &frmFolders::openRecord);
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint &pos) { showListMenu(view, pos); });
+        menuFromKeyboard(view);
     }
     connect(lstData->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmFolders::recordClicked);

@@ -715,6 +715,15 @@ void tst_QueueCommands::popUpEnabling()
     }
     QVERIFY(sawSeparator);
     w->mnuPopUp->hide();
+
+    // The same menu from the keyboard, for whoever does not use the mouse.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->MessageQueue->setFocus();
+    QTest::keyClick(w->MessageQueue, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(w->mnuPopUp->isVisible());
+    QCOMPARE(w->mnuClear->isEnabled(), clear);
+    w->mnuPopUp->hide();
 }
 
 void tst_QueueCommands::viewQueueToggles()
