@@ -172,20 +172,12 @@ QStringList itemNames(QWidget *list)
     return names;
 }
 
-ServiceCentre centre(const QString &name)
-{
-    return TestEnv::centre(name);
-}
+using TestEnv::centre;
 
 DirectoryEntry entry(const QString &name)
 {
-    DirectoryEntry e;
-    e.Name = name;
-    e.CountryCode = QStringLiteral("1");
-    e.AreaCode = QStringLiteral("800");
-    e.Number = QStringLiteral("5550123");
-    e.Service = QStringLiteral("Alpha");
-    return e;
+    return DirectoryEntry{name, QStringLiteral("1"), QStringLiteral("800"),
+                          QStringLiteral("5550123"), QStringLiteral("Alpha")};
 }
 
 using Factory = std::function<QWidget *(frmMain *main, const DataFolder &folder)>;
@@ -293,10 +285,8 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
-    QVERIFY(m_folders.useConfig());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QVERIFY(TestEnv::useForWindowTests(m_folders, &m_prompts));
     qputenv("TELLARO_TIME_SCALE", "0.05");
-    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
 }
 
 void tst_Accessibility::init()

@@ -61,10 +61,8 @@ class tst_Compose : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_folders.useConfig());
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QVERIFY(TestEnv::useForWindowTests(m_folders, &m_prompts));
         qputenv("TELLARO_TIME_SCALE", "0.05");
-        setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
     }
     void init()
     {

@@ -92,9 +92,7 @@ private:
 
 void tst_DataCommands::initTestCase()
 {
-    QVERIFY(m_folders.useConfig());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts, &m_answer));
+    QVERIFY(TestEnv::useForWindowTests(m_folders, &m_prompts, &m_answer));
 }
 
 void tst_DataCommands::init()

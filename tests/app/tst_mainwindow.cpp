@@ -115,11 +115,9 @@ private:
 
 void tst_MainWindow::initTestCase()
 {
-    QVERIFY(m_folders.useConfig());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QVERIFY(TestEnv::useForWindowTests(m_folders, &m_prompts));
     // Timers at a twentieth of their nominal intervals.
     qputenv("TELLARO_TIME_SCALE", "0.05");
-    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts));
 }
 
 void tst_MainWindow::init()

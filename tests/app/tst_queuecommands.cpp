@@ -99,12 +99,9 @@ private:
 
 void tst_QueueCommands::initTestCase()
 {
-    QVERIFY(m_folders.useConfig());
-    // No automation on a shared bus: other tests own it.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QVERIFY(TestEnv::useForWindowTests(m_folders, &m_prompts, &m_answer));
     // Timers at a hundredth of their nominal intervals.
     qputenv("TELLARO_TIME_SCALE", "0.01");
-    setMessageAnswerer(TestEnv::recordPrompts(&m_prompts, &m_answer));
 }
 
 void tst_QueueCommands::init()

@@ -74,6 +74,20 @@ inline MessageAnswerer recordPrompts(QList<Prompt> *prompts, const MsgResult *an
     };
 }
 
+// For a test file that opens the program's windows (from initTestCase): a
+// settings store of its own, no automation published on a shared bus (other
+// tests own it), and every prompt recorded as recordPrompts does. False when
+// the settings folder could not be made.
+inline bool useForWindowTests(Folders &folders, QList<Prompt> *prompts,
+                              const MsgResult *answer = nullptr)
+{
+    if (!folders.useConfig())
+        return false;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setMessageAnswerer(recordPrompts(prompts, answer));
+    return true;
+}
+
 // Dialled on modem 0 at +1 (800) 5550100; 160 characters a message, up to
 // five messages a call.
 inline ServiceCentre centre(const QString &name)

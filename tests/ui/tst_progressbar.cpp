@@ -5,6 +5,19 @@
 #include <QWidget>
 #include <QtTest>
 
+namespace {
+// A bar given a small form as its parent, not yet created.
+struct OnForm {
+    OnForm()
+    {
+        form.resize(200, 100);
+        bar.setParent(&form);
+    }
+    QWidget form;
+    ProgressBar bar;
+};
+} // namespace
+
 class tst_ProgressBar : public QObject
 {
     Q_OBJECT
@@ -65,10 +78,9 @@ void tst_ProgressBar::createGeometry()
 
 void tst_ProgressBar::positionAndDestroy()
 {
-    QWidget form;
-    form.resize(200, 100);
-    ProgressBar bar;
-    bar.setParent(&form);
+    OnForm r;
+    QWidget &form = r.form;
+    ProgressBar &bar = r.bar;
     QVERIFY(bar.Create());
     bar.SetProgBarPos(40);
     QCOMPARE(bar.ProgBarHwnd()->value(), 40);
@@ -84,10 +96,9 @@ void tst_ProgressBar::positionAndDestroy()
 
 void tst_ProgressBar::eventsRunOnlyWhenTheBarMoves()
 {
-    QWidget form;
-    form.resize(200, 100);
-    ProgressBar bar;
-    bar.setParent(&form);
+    OnForm r;
+    QWidget &form = r.form;
+    ProgressBar &bar = r.bar;
     QVERIFY(bar.Create());
     int ran = 0;
     // A queued call stands for the window's pending work; it runs only
